@@ -1,0 +1,61 @@
+#pragma once
+// `Table1`: a Paradox table file addressed by its path. Closed, it can be
+// emptied; open (shared, read and write, under an OS lock of ours), it appends
+// one record at a time: Append makes a blank record current (insert state),
+// FieldByName sets its columns, and Post writes it to the file at once, so
+// another reader sees it when Post returns and a crash at any moment leaves a
+// valid table holding every posted record.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class ParadoxTable;
+
+// One column of the record being appended, found by name without regard to case.
+class TargetField {
+ public:
+  // Converts text (UTF-8) into the column's type; raises DataError with the
+  // field layer's texts when the column cannot take it.
+  void SetAsString(std::string_view text);
+  void SetAsInteger(int32_t value);
+  const std::string& FieldName() const;
+
+  TargetField(ParadoxTable& table, int index);
+
+ private:
+  ParadoxTable* table_;
+  int index_;
+};
+
+class ParadoxTable {
+ public:
+  enum class State { Inactive, Browse, Insert };
+
+  explicit ParadoxTable(std::string objectName = "Table1");
+  ~ParadoxTable();
+  ParadoxTable(const ParadoxTable&) = delete;
+  ParadoxTable& operator=(const ParadoxTable&) = delete;
+
+  void Close();  // drops an unposted record; no effect when closed
+  void SetTableName(const std::string& path);  // only while closed
+  const std::string& TableName() const;
+
+  void EmptyTable();  // on the closed table: removes every record
+  void Open();        // raises DataError for anything that is no table we can write
+  void Append();      // a blank new record becomes current (insert state)
+  TargetField FieldByName(std::string_view name);  // "Table1: Field 'x' not found"
+  void Post();        // checks required columns, writes the record, browse state
+
+  State GetState() const;
+  const std::string& Name() const;
+
+  struct Impl;
+  Impl& impl();
+
+ private:
+  std::string name_;
+  std::string table_name_;
+  std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,303 @@
+#include "RegionalSettings.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Turns a strftime pattern of the locale into the letters of our formats.
+std::string TranslatePattern(const char* pattern, bool isTime) {
+  std::string out;
+  for (const char* p = pattern; *p; ++p) {
+    if (*p != '%') {
+      out += *p;
+      continue;
+    }
+    ++p;
+    if (*p == '\0') break;
+    // Skip glibc's flag and alternative-form modifiers.
+    while (*p == 'E' || *p == 'O' || *p == '-' || *p == '_' || *p == '0' || *p == '^' || *p == '#') ++p;
+    switch (*p) {
+      case 'd': out += "dd"; break;
+      case 'e': out += "d"; break;
+      case 'm': out += "MM"; break;
+      case 'y':
+      case 'Y':
+      case 'C': out += "yyyy"; break;  // the year is always written whole
+      case 'D': out += "MM/dd/yyyy"; break;
+      case 'F': out += "yyyy-MM-dd"; break;
+      case 'H': out += "HH"; break;
+      case 'I': out += "hh"; break;
+      case 'M': out += "mm"; break;
+      case 'S': out += "ss"; break;
+      case 'p':
+      case 'P': out += "AP"; break;
+      case 'T': out += "HH:mm:ss"; break;
+      case 'R': out += "HH:mm"; break;
+      case 'r': out += "hh:mm:ss AP"; break;
+      case '%': out += '%'; break;
+      default: break;  // weekday and month names are not part of a short date
+    }
+  }
+  if (out.empty()) out = isTime ? "HH:mm:ss" : "MM/dd/yyyy";
+  return out;
+}
+
+std::string Pad(int value, int width) {
+  std::string digits = std::to_string(value);
+  while (static_cast<int>(digits.size()) < width) digits.insert(digits.begin(), '0');
+  return digits;
+}
+
+// Writes a value through a pattern of repeated letters (dd, MM, yyyy, HH...).
+std::string ApplyPattern(const std::string& pattern, const CivilDateTime& v) {
+  std::string out;
+  for (size_t i = 0; i < pattern.size();) {
+    char c = pattern[i];
+    size_t run = 1;
+    while (i + run < pattern.size() && pattern[i + run] == c) ++run;
+    int width = static_cast<int>(run >= 2 ? 2 : 1);
+    switch (c) {
+      case 'd': out += Pad(v.day, width); break;
+      case 'M': out += Pad(v.month, width); break;
+      case 'y': out += Pad(v.year, run >= 3 ? 4 : 4); break;
+      case 'H': out += Pad(v.hour, width); break;
+      case 'h': {
+        int h = v.hour % 12;
+        out += Pad(h == 0 ? 12 : h, width);
+        break;
+      }
+      case 'm': out += Pad(v.minute, width); break;
+      case 's': out += Pad(v.second, width); break;
+      case 'A':
+        if (i + 1 < pattern.size() && pattern[i + 1] == 'P') {
+          out += v.hour < 12 ? "AM" : "PM";
+          i += 2;
+          continue;
+        }
+        out += c;
+        break;
+      default: out.append(run, c); break;
+    }
+    i += run;
+  }
+  return out;
+}
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int DaysInMonth(int y, int m) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && IsLeap(y) ? 29 : days[m - 1];
+}
+
+}  // namespace
+
+RegionalSettings::RegionalSettings(char decimalSeparator, std::string shortDateFormat,
+                                   std::string longTimeFormat)
+    : decimal_separator_(decimalSeparator),
+      short_date_format_(std::move(shortDateFormat)),
+      long_time_format_(std::move(longTimeFormat)) {}
+
+const RegionalSettings& RegionalSettings::Current() {
+  static const RegionalSettings settings = [] {
+    locale_t loc = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+    if (loc == static_cast<locale_t>(0)) loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    const char* radix = nl_langinfo_l(RADIXCHAR, loc);
+    char separator = (radix && radix[0] && !radix[1]) ? radix[0] : '.';
+    std::string date = TranslatePattern(nl_langinfo_l(D_FMT, loc), false);
+    std::string time = TranslatePattern(nl_langinfo_l(T_FMT, loc), true);
+    freelocale(loc);
+    return RegionalSettings(separator, date, time);
+  }();
+  return settings;
+}
+
+std::string RegionalSettings::FormatGeneral(double value) const {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  if (value == 0.0) return "0";
+
+  std::string sign = value < 0 ? "-" : "";
+  // 20 correctly rounded significant digits, then rounding half up to 15.
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.19e", std::fabs(value));
+  std::string digits;
+  const char* p = buffer;
+  for (; *p && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') digits += *p;
+  int exponent = std::atoi(p + 1);  // value = d.ddd x 10^exponent
+  int p10 = exponent + 1;           // value = 0.dddd x 10^p10
+
+  std::string rounded = digits.substr(0, 15);
+  if (digits[15] >= '5') {
+    int i = 14;
+    while (i >= 0 && rounded[i] == '9') rounded[i--] = '0';
+    if (i < 0) {
+      rounded.insert(rounded.begin(), '1');
+      rounded.pop_back();
+      ++p10;
+    } else {
+      ++rounded[i];
+    }
+  }
+  while (rounded.size() > 1 && rounded.back() == '0') rounded.pop_back();
+  const int n = static_cast<int>(rounded.size());
+
+  std::string out = sign;
+  if (p10 >= -3 && p10 <= 15) {
+    if (p10 <= 0) {
+      out += '0';
+      out += decimal_separator_;
+      out.append(static_cast<size_t>(-p10), '0');
+      out += rounded;
+    } else {
+      if (n <= p10) {
+        out += rounded;
+        out.append(static_cast<size_t>(p10 - n), '0');
+      } else {
+        out += rounded.substr(0, static_cast<size_t>(p10));
+        out += decimal_separator_;
+        out += rounded.substr(static_cast<size_t>(p10));
+      }
+    }
+  } else {
+    out += rounded[0];
+    if (n > 1) {
+      out += decimal_separator_;
+      out += rounded.substr(1);
+    }
+    out += 'E';
+    int e = p10 - 1;
+    if (e < 0) out += '-';
+    out += std::to_string(std::abs(e));
+  }
+  return out;
+}
+
+std::optional<double> RegionalSettings::ParseDecimal(std::string_view text) const {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  if (b == e) return std::nullopt;
+  std::string s(text.substr(b, e - b));
+  bool negative = false;
+  size_t i = 0;
+  if (s[i] == '+' || s[i] == '-') {
+    negative = s[i] == '-';
+    ++i;
+  }
+  std::string canonical;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == decimal_separator_) {
+      canonical += '.';
+    } else if ((c >= '0' && c <= '9') || c == 'e' || c == 'E' || ((c == '+' || c == '-') && !canonical.empty() &&
+                                                                     (canonical.back() == 'e' || canonical.back() == 'E'))) {
+      canonical += c;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (canonical.empty() || canonical == ".") return std::nullopt;
+  double value = 0;
+  auto [end, ec] = std::from_chars(canonical.data(), canonical.data() + canonical.size(), value,
+                                   std::chars_format::general);
+  if (ec != std::errc() || end != canonical.data() + canonical.size()) return std::nullopt;
+  return negative ? -value : value;
+}
+
+std::string RegionalSettings::FormatDate(const CivilDateTime& date) const {
+  return ApplyPattern(short_date_format_, date);
+}
+
+std::string RegionalSettings::FormatDateTime(const CivilDateTime& value) const {
+  std::string out = FormatDate(value);
+  if (value.HasTime()) {
+    out += ' ';
+    out += ApplyPattern(long_time_format_, value);
+  }
+  return out;
+}
+
+std::optional<CivilDateTime> RegionalSettings::ParseDate(std::string_view text) const {
+  // Field order from the format: the order of first appearance of d, M, y.
+  std::string order;
+  for (char c : short_date_format_)
+    if ((c == 'd' || c == 'M' || c == 'y') && order.find(c) == std::string::npos) order += c;
+  if (order.size() != 3) order = "Mdy";
+
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  std::string_view s = text.substr(b, e - b);
+
+  int values[3] = {0, 0, 0};
+  int widths[3] = {0, 0, 0};
+  size_t pos = 0;
+  for (int field = 0; field < 3; ++field) {
+    if (field > 0) {
+      if (pos >= s.size() || std::strchr("/-. ", s[pos]) == nullptr) return std::nullopt;
+      ++pos;
+    }
+    size_t start = pos;
+    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') ++pos;
+    widths[field] = static_cast<int>(pos - start);
+    if (widths[field] == 0 || widths[field] > 4) return std::nullopt;
+    values[field] = std::atoi(std::string(s.substr(start, pos - start)).c_str());
+  }
+  if (pos != s.size()) return std::nullopt;
+
+  CivilDateTime date;
+  for (int field = 0; field < 3; ++field) {
+    switch (order[static_cast<size_t>(field)]) {
+      case 'd':
+        if (widths[field] > 2) return std::nullopt;
+        date.day = values[field];
+        break;
+      case 'M':
+        if (widths[field] > 2) return std::nullopt;
+        date.month = values[field];
+        break;
+      default:
+        if (widths[field] == 2 || widths[field] == 1)
+          date.year = values[field] < 50 ? 2000 + values[field] : 1900 + values[field];
+        else if (widths[field] == 4)
+          date.year = values[field];
+        else
+          return std::nullopt;
+        break;
+    }
+  }
+  if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1 ||
+      date.day > DaysInMonth(date.year, date.month))
+    return std::nullopt;
+  return date;
+}
+
+std::optional<int32_t> ParseWholeNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i >= text.size()) return std::nullopt;
+  int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > 2147483648LL) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
+  return static_cast<int32_t>(value);
+}

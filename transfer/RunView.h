@@ -1,0 +1,27 @@
+#pragma once
+// What the transfer run needs of the window: read the three boxes, show a
+// message, move the focus, report progress and let waiting events be handled.
+// The window program and the headless command each implement it.
+
+#include <string>
+
+class RunView {
+ public:
+  virtual ~RunView() = default;
+
+  virtual std::string GetTargetPath() = 0;
+  virtual std::string GetSourcePath() = 0;
+  virtual std::string GetSchoolCode() = 0;
+  // Shows the message dialog modally and returns once it has been closed.
+  virtual void ShowMessage(const std::string& Title, const std::string& FotmTitle,
+                           const std::string& Info) = 0;
+  virtual void FocusTargetPath() = 0;
+  virtual void FocusSourcePath() = 0;
+  virtual void SetStatusText(const std::string& text) = 0;
+  virtual void SetProgressMax(int maximum) = 0;
+  virtual void SetProgressPosition(int position) = 0;
+  virtual void StepProgress() = 0;
+  virtual void SetStartEnabled(bool enabled) = 0;
+  // Handles every waiting event and returns without waiting for a new one.
+  virtual void ProcessPendingEvents() = 0;
+};

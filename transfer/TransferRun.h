@@ -1,0 +1,55 @@
+#pragma once
+// The transfer of one level's students from the pedagogy database into the
+// orientation program's student table, free of any window: the start request,
+// the run and the three record-filling steps. The window class inherits it and
+// implements RunView; the headless command owns one with a console RunView.
+
+#include <cstdint>
+#include <string>
+
+#include "ParadoxTable.h"
+#include "RunView.h"
+#include "SourceDatabase.h"
+
+class TransferRun {
+ public:
+  explicit TransferRun(RunView& view);
+  virtual ~TransferRun();
+
+  // The start request: checks the two paths, prepares the target, opens the
+  // source, starts its transaction and runs ExportNotes. Sender is not used.
+  void RzBitBtn1Click(const void* Sender);
+
+  // The run proper: every class of the level, every student of each class.
+  void ExportNotes();
+
+  // Record-filling steps, called in this order between Append and Post.
+  void SetStandardInfo();
+  void SetMoys3AnneExam();
+  void SetMoysTrimestriele();
+
+  // The mark text of the current student's exam in subject k, or empty text.
+  std::string ExamMoy(uint8_t k);
+
+  // The student ordinal as at least four digits (1 gives 0001).
+  std::string PadIndexEtu(int32_t AIndexEtu);
+
+ protected:
+  // The data components the run owns for its whole life.
+  ParadoxTable Table1;
+  SourceDatabase db;
+  SourceDataset TOTB;
+  SourceDataset TotC;
+  SourceDataset TOTE;
+  SourceDataset TOTN;
+  SourceQuery fibQuery;
+
+ private:
+  int32_t IndexDivi = 0;  // ordinal of the class being processed
+
+ public:
+  int32_t IndexEtu = 0;  // ordinal of the student being filled, over the whole run
+
+ private:
+  RunView& view_;
+};
