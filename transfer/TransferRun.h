@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ParadoxTable.h"
 #include "RunView.h"
@@ -34,6 +35,11 @@ class TransferRun {
   // The student ordinal as at least four digits (1 gives 0001).
   std::string PadIndexEtu(int32_t AIndexEtu);
 
+  // Classes walked by the last run (the class ordinal it reached).
+  int32_t ClassOrdinal() const { return IndexDivi; }
+  // Records posted by the last run, counted as each Post returns.
+  int32_t RecordsPosted() const { return records_posted_; }
+
  protected:
   // The data components the run owns for its whole life.
   ParadoxTable Table1;
@@ -46,6 +52,15 @@ class TransferRun {
 
  private:
   int32_t IndexDivi = 0;  // ordinal of the class being processed
+
+  // Sets the text (UTF-8) into the column of the record being filled.
+  void PutText(std::string_view column, const std::string& text);
+  // Advances the bar unless it already stands at its maximum.
+  void StepProgressWithinMaximum();
+
+  int32_t records_posted_ = 0;
+  int32_t progress_position_ = 0;  // what the bar shows, as the run set it
+  int32_t progress_max_ = 0;
 
  public:
   int32_t IndexEtu = 0;  // ordinal of the student being filled, over the whole run

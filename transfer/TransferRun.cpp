@@ -1,0 +1,294 @@
+#include "TransferRun.h"
+
+#include <array>
+#include <exception>
+
+#include "FilePresence.h"
+#include "MarkText.h"
+#include "SourceStatements.h"
+#include "Streams.h"
+#include "SubjectNames.h"
+#include "Utf8Text.h"
+
+namespace {
+
+// The three texts of a start request's message: main text, caption, hint line.
+struct StartMessage {
+  const char* Title;
+  const char* FotmTitle;
+  const char* Info;
+};
+
+// A: no file at the target path; B: no file at the source path; C: the target
+// is no table we can open or empty; D: the source cannot be opened.
+const StartMessage kMessageA{"لا أستطيع الاتصال بقاعدة برنامج تسيير عملية التوجيه لأن الملف المحدد غير موجود",
+                            "ملف غير مجود",
+                            "قم بتحديد مسار ملف صالح"};
+const StartMessage kMessageB{"لا أستطيع الاتصال بقاعدة بيانات rorirodiz لأن الملف المحدد غير موجود",
+                            "ملف غير مجود",
+                            "قم بتحديد مسار ملف صالح"};
+const StartMessage kMessageC{"لا أستطيع الاتصال بقاعدة معطيات برنامج تسيير التوجيه لأن الملف المحدد غير صالح",
+                            "ملف غير صالح",
+                            "قم بتحديد مسار ملف صالح"};
+const StartMessage kMessageD{"لا أستطيع الاتصال بقاعدة بيانات rorirodiz ",
+                            "خطأ في الاتصال",
+                            "تأكد من أن محرك قواعد interbase مثبت على جهازك وأنه قيد التشغيل وذلك من لوحة التحكم"};
+
+const char* const kClassStatus = "معالجة الفوج التربوي ";
+const char* const kRunFinished = "انتهت العملية";
+const char* const kFemale = "أ";
+
+// One step of the annual averages: the subject, the TOTE column of its average
+// (none: the constant 0), the column the average goes to, and the exam column.
+struct AnnualStep {
+  uint8_t subject;  // 0: no subject, no exam
+  const char* average;
+  const char* averageColumn;
+  const char* examColumn;
+};
+
+constexpr std::array<AnnualStep, 15> kAnnualSteps = {{
+    {4, "M4", "N13", "EX4"},
+    {26, "M13", "NZ", nullptr},
+    {7, "M5", "N24", "EX7"},
+    {8, "M6", "N28", "EX8"},
+    {6, "M8", "NA2", "EX9"},
+    {24, "M9", "NA1", "EX5"},
+    {5, "M7", "N20", "EX6"},
+    {1, "M1", "N1", "EX1"},
+    {3, "M2", "N9", "EX3"},
+    {2, "M3", "N5", "EX2"},
+    {14, nullptr, "Na3", "EX10"},
+    {9, "M11", "NA4", "EX11"},
+    {25, "M12", "NA6", "EX13"},
+    {10, "M10", "NA5", "EX12"},
+    {0, "M14", "NA7", nullptr},
+}};
+
+// The subjects that have trimester columns, in the order they are tested, with
+// the columns of the first, second and third trimester.
+struct TrimesterSubject {
+  uint8_t subject;
+  std::array<const char*, 3> columns;
+};
+
+constexpr std::array<TrimesterSubject, 14> kTrimesterSubjects = {{
+    {4, {"N14", "N15", "N16"}},
+    {26, {"NZ1", "NZ2", "NZ3"}},
+    {7, {"N25", "N26", "N27"}},
+    {8, {"N29", "N30", "N31"}},
+    {6, {"N32", "N33", "N34"}},
+    {24, {"N17", "N18", "N19"}},
+    {5, {"N21", "N22", "N23"}},
+    {1, {"N2", "N3", "N4"}},
+    {3, {"N10", "N11", "N12"}},
+    {2, {"N6", "N7", "N8"}},
+    {14, {"N35", "N36", "N37"}},
+    {9, {"N38", "N39", "N40"}},
+    {25, {"N44", "N45", "N46"}},
+    {10, {"N41", "N42", "N43"}},
+}};
+
+constexpr std::array<const char*, 3> kTrimesterAverages = {"Moy1", "Moy2", "Moy3"};
+
+constexpr int kExamSlots = 12;
+constexpr int kClassSubjects = 16;
+
+void Show(RunView& view, const StartMessage& message) {
+  view.ShowMessage(message.Title, message.FotmTitle, message.Info);
+}
+
+}  // namespace
+
+TransferRun::TransferRun(RunView& view)
+    : Table1("Table1"),
+      db(),
+      TOTB(db, "TOTB", source_statements::kTotb),
+      TotC(db, "TotC", source_statements::kTotc),
+      TOTE(db, "TOTE", source_statements::kTote, &TotC),
+      TOTN(db, "TOTN", source_statements::kTotn, &TOTE),
+      fibQuery(db, "fibQuery", source_statements::kCount),
+      view_(view) {}
+
+TransferRun::~TransferRun() = default;
+
+void TransferRun::RzBitBtn1Click(const void* /*Sender*/) {
+  if (!FileExistsAt(view_.GetTargetPath())) {
+    Show(view_, kMessageA);
+    view_.FocusTargetPath();
+    return;
+  }
+  if (!FileExistsAt(view_.GetSourcePath())) {
+    Show(view_, kMessageB);
+    view_.FocusSourcePath();
+    return;
+  }
+
+  Table1.Close();
+  Table1.SetTableName(view_.GetTargetPath());
+
+  // The target is only emptied once the source is open, so that a source that
+  // cannot be reached leaves the orientation program's students in place. A
+  // trial open first tells a file that is no usable table, touching nothing.
+  try {
+    Table1.Open();
+    Table1.Close();
+  } catch (const std::exception&) {
+    Show(view_, kMessageC);
+    view_.FocusTargetPath();
+    return;
+  }
+
+  db.Close();
+  db.SetDBName(view_.GetSourcePath());
+  try {
+    db.Open();
+    TOTB.Open();
+    TotC.Open();
+    TOTE.Open();
+    TOTN.Open();
+  } catch (const std::exception&) {
+    Show(view_, kMessageD);
+    return;
+  }
+
+  try {
+    Table1.EmptyTable();
+    Table1.Open();
+  } catch (const std::exception&) {
+    Show(view_, kMessageC);
+    view_.FocusTargetPath();
+    return;
+  }
+
+  db.StartTransaction();
+  ExportNotes();
+}
+
+void TransferRun::ExportNotes() {
+  fibQuery.ExecQuery();
+  const int32_t studentCount = fibQuery.FieldByName("toteleve").AsInteger();
+  fibQuery.Close();
+
+  progress_position_ = 0;
+  view_.SetProgressPosition(0);
+  progress_max_ = studentCount > 0 ? studentCount : 0;
+  view_.SetProgressMax(progress_max_);
+
+  TotC.Open();
+  TotC.First();
+  IndexEtu = 0;
+  IndexDivi = 0;
+  records_posted_ = 0;
+  view_.SetStartEnabled(false);
+
+  while (!TotC.Eof()) {
+    view_.SetStatusText(kClassStatus + TotC.FieldByName("CAPC").AsString());
+    view_.ProcessPendingEvents();
+    ++IndexDivi;
+    TOTE.Open();
+    while (!TOTE.Eof()) {
+      ++IndexEtu;
+      Table1.Append();
+      SetStandardInfo();
+      SetMoys3AnneExam();
+      SetMoysTrimestriele();
+      Table1.Post();
+      ++records_posted_;
+      TOTE.Next();
+      StepProgressWithinMaximum();
+      view_.ProcessPendingEvents();
+    }
+    TOTE.Close();
+    TotC.Next();
+  }
+
+  progress_position_ = 0;
+  view_.SetProgressPosition(0);
+  view_.SetStatusText(kRunFinished);
+}
+
+void TransferRun::StepProgressWithinMaximum() {
+  // Students of the level whose class has no row among the classes are
+  // counted but not written, and the reverse can happen when rows change
+  // between the count and the walk: the bar then stays at its maximum.
+  if (progress_position_ >= progress_max_) return;
+  ++progress_position_;
+  view_.StepProgress();
+}
+
+void TransferRun::PutText(std::string_view column, const std::string& text) {
+  Table1.FieldByName(column).SetAsString(text);
+}
+
+void TransferRun::SetStandardInfo() {
+  // Each column reads its source before it finds its target, one after the other.
+  PutText("CODE_E", view_.GetSchoolCode() + PadIndexEtu(IndexEtu));
+  PutText("SEXE", TOTE.FieldByName("Sex").AsString() == kFemale ? "2" : "1");
+  PutText("nom", TOTE.FieldByName("nom").AsString());
+  PutText("prenom", TOTE.FieldByName("prenom").AsString());
+  Table1.FieldByName("class").SetAsInteger(IndexDivi);
+  PutText("nom francais",
+          TOTE.FieldByName("Prenom_fr").AsString() + " " + TOTE.FieldByName("nom_fr").AsString());
+  try {
+    // A date of birth that is missing or that the column cannot take is left out
+    // without a word: the rest of the student is still worth writing.
+    PutText("date_nais", TOTE.FieldByName("daten").AsString());
+  } catch (const std::exception&) {
+  }
+  PutText("lieu_nais", TOTE.FieldByName("lieun").AsString());
+  PutText("adresse", TOTE.FieldByName("adres1").AsString());
+  PutText("prof_p", TOTE.FieldByName("foncp").AsString());
+  PutText("prof_m", TOTE.FieldByName("foncm").AsString());
+  PutText("nbf_m", TOTE.FieldByName("FRE_G").AsString());
+  PutText("nbf_f", TOTE.FieldByName("FRE_F").AsString());
+  PutText("v1", StreamOfCode(CharacterAt(TOTE.FieldByName("RAG").AsString(), 0)));
+  PutText("afect_prof2", StreamOfCode(CharacterAt(TOTE.FieldByName("RAG").AsString(), 1)));
+  PutText("afect_vuvo", StreamOfCode(TOTE.FieldByName("RAGM").AsString()));
+  PutText("afect_prof", StreamOfCode(TOTE.FieldByName("RAGP").AsString()));
+}
+
+void TransferRun::SetMoys3AnneExam() {
+  for (const AnnualStep& step : kAnnualSteps) {
+    const double average = step.average ? TOTE.FieldByName(step.average).AsFloat() : 0.0;
+    PutText(step.averageColumn, MoyToText(average));
+    if (step.examColumn) PutText(step.examColumn, ExamMoy(step.subject));
+  }
+}
+
+std::string TransferRun::ExamMoy(uint8_t k) {
+  for (int n = 1; n <= kExamSlots; ++n) {
+    const std::string slot = std::to_string(n);
+    if (MatchSubject(k, TOTB.FieldByName("BACBEFM" + slot).AsString())) {
+      return MoyToText(TOTE.FieldByName("BACBEF" + slot).AsFloat());
+    }
+  }
+  return std::string();
+}
+
+void TransferRun::SetMoysTrimestriele() {
+  TOTN.Open();
+  TOTN.First();
+  while (!TOTN.Eof()) {
+    const int32_t idmat = TOTN.FieldByName("IDMAT").AsInteger();
+    if (idmat >= 1 && idmat <= kClassSubjects) {
+      const std::string name = TotC.FieldByName("MA" + std::to_string(idmat)).AsString();
+      for (const TrimesterSubject& subject : kTrimesterSubjects) {
+        if (!MatchSubject(subject.subject, name)) continue;
+        for (std::size_t t = 0; t < kTrimesterAverages.size(); ++t) {
+          PutText(subject.columns[t], MoyToText(TOTN.FieldByName(kTrimesterAverages[t]).AsFloat()));
+        }
+        break;
+      }
+    }
+    TOTN.Next();
+  }
+}
+
+std::string TransferRun::PadIndexEtu(int32_t AIndexEtu) {
+  const std::string digits = std::to_string(AIndexEtu);
+  if (AIndexEtu < 10) return "000" + digits;
+  if (AIndexEtu < 100) return "00" + digits;
+  if (AIndexEtu < 1000) return "0" + digits;
+  return digits;
+}
