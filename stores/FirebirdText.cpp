@@ -1,0 +1,119 @@
+#include "FirebirdText.h"
+
+#include <cerrno>
+#include <memory>
+
+#include "DataError.h"
+
+IconvConverter::IconvConverter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+  if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+    throw DataError(std::string("No text conversion from ") + from + " to " + to);
+  }
+}
+
+IconvConverter::~IconvConverter() { iconv_close(cd_); }
+
+std::string IconvConverter::Convert(std::string_view in, std::string_view what) {
+  iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+  std::string out;
+  out.resize(in.size() * 4 + 16);
+  char* src = const_cast<char*>(in.data());
+  size_t srcLeft = in.size();
+  char* dst = out.data();
+  size_t dstLeft = out.size();
+  while (srcLeft > 0) {
+    size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+    if (r != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) {
+      size_t used = out.size() - dstLeft;
+      out.resize(out.size() * 2);
+      dst = out.data() + used;
+      dstLeft = out.size() - used;
+      continue;
+    }
+    throw DataError("The text of " + std::string(what) + " cannot be converted (byte " +
+                    std::to_string(in.size() - srcLeft) + ")");
+  }
+  out.resize(out.size() - dstLeft);
+  return out;
+}
+
+const char* FirebirdCharsetIconvName(unsigned id) {
+  switch (id) {
+    case 2: return "ASCII";
+    case 3: case 4: return "UTF-8";
+    case 5: return "SHIFT_JIS";
+    case 6: return "EUC-JP";
+    case 9: return "CP737";
+    case 10: return "CP437";
+    case 11: return "CP850";
+    case 12: return "CP865";
+    case 13: return "CP860";
+    case 14: return "CP863";
+    case 15: return "CP775";
+    case 16: return "CP858";
+    case 17: return "CP862";
+    case 18: return "CP864";
+    case 21: return "ISO-8859-1";
+    case 22: return "ISO-8859-2";
+    case 23: return "ISO-8859-3";
+    case 34: return "ISO-8859-4";
+    case 35: return "ISO-8859-5";
+    case 36: return "ISO-8859-6";
+    case 37: return "ISO-8859-7";
+    case 38: return "ISO-8859-8";
+    case 39: return "ISO-8859-9";
+    case 40: return "ISO-8859-13";
+    case 44: return "EUC-KR";
+    case 45: return "CP852";
+    case 46: return "CP857";
+    case 47: return "CP861";
+    case 48: return "CP866";
+    case 49: return "CP869";
+    case 50: return "CP1251";
+    case 51: return "CP1250";
+    case 52: return "CP1251";
+    case 53: return "CP1252";
+    case 54: return "CP1253";
+    case 55: return "CP1254";
+    case 56: return "BIG5";
+    case 57: return "GB2312";
+    case 58: return "CP1255";
+    case 59: return "CP1256";
+    case 60: return "CP1257";
+    case 63: return "KOI8-R";
+    case 64: return "KOI8-U";
+    case 65: return "CP1258";
+    case 66: return "TIS-620";
+    case 67: return "GBK";
+    case 68: return "CP932";
+    case 69: return "GB18030";
+    default: return nullptr;
+  }
+}
+
+std::string FirebirdTextDecoder::Decode(unsigned charsetId, std::string_view bytes) {
+  // Plain ASCII reads the same in every set this program meets.
+  bool ascii = true;
+  for (unsigned char c : bytes) {
+    if (c >= 0x80) { ascii = false; break; }
+  }
+  if (ascii) return std::string(bytes);
+  unsigned key = charsetId;
+  const char* from = nullptr;
+  if (charsetId == kFirebirdCharsetNone || charsetId == kFirebirdCharsetOctets) {
+    from = "CP1256";
+    key = kFirebirdCharsetNone;
+  } else {
+    from = FirebirdCharsetIconvName(charsetId);
+    if (from == nullptr) throw DataError("Unknown character set number " + std::to_string(charsetId));
+  }
+  auto& converter = converters_[key];
+  if (!converter) converter = std::make_unique<IconvConverter>("UTF-8", from);
+  return converter->Convert(bytes, "a text column");
+}
+
+std::string Utf8ToWindows1256(std::string_view utf8) {
+  IconvConverter converter("CP1256", "UTF-8");
+  return converter.Convert(utf8, "a text for the windows-1256 code page");
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The sample pedagogy database: the layout of its five tables (shared with the
+// test fixture) and a generator of a realistic level of classes and students.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The statements that make TOTB, TOTC, TOTE, ORIENT and TMPNPR in a dialect-1
+// database of default character set NONE, one statement per element.
+const std::vector<std::string>& PedagogyTableStatements();
+
+struct SampleSourceOptions {
+  int students = 120;  // over all classes of the level
+  int classes = 4;
+  uint32_t seed = 1;
+};
+
+// What the generator wrote, for its caller's summary.
+struct SampleSourceSummary {
+  int students = 0;
+  int classes = 0;
+  int trimesterRows = 0;
+};
+
+// Creates (or replaces) the database file at path with one level (53) of
+// options.classes classes sharing options.students students, each with an
+// orient row and about 14 trimester rows. Raises DataError on failure.
+SampleSourceSummary WriteSampleSource(const std::string& path, const SampleSourceOptions& options);
