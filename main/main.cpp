@@ -1,0 +1,21 @@
+// Start-up of the window program: the application object, the main window
+// Form2, then the hidden message dialog Dlgs, and the event loop until the
+// main window is closed. The program takes no command line of its own.
+
+#include "EleveApplication.h"
+#include "Pictures.h"
+#include "Unit1.h"
+#include "Unit3.h"
+
+int main(int argc, char** argv) {
+  EleveApplication application(argc, argv);
+  application.setWindowIcon(ProgramIcon());
+
+  TForm2 Form2;
+  TDlgs Dlgs(&Form2);
+  Form2.SetDlgs(&Dlgs);
+
+  Form2.show();
+  application.exec();
+  return 0;
+}

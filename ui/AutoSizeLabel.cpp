@@ -1,0 +1,15 @@
+#include "AutoSizeLabel.h"
+
+AutoSizeLabel::AutoSizeLabel(QWidget* parent) : QLabel(parent) { setWordWrap(false); }
+
+void AutoSizeLabel::SetCaption(const QString& text) {
+  setText(text);
+  FitToText();
+}
+
+void AutoSizeLabel::FitToText() {
+  const QRect g = geometry();
+  const int right = g.x() + g.width();
+  const QSize hint = sizeHint();
+  setGeometry(right - hint.width(), g.y(), hint.width(), hint.height());
+}

@@ -1,0 +1,15 @@
+#include "FormEdit.h"
+
+#include <QKeyEvent>
+
+FormEdit::FormEdit(QWidget* parent) : QLineEdit(parent) {}
+
+void FormEdit::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    focusNextChild();
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}

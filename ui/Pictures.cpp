@@ -1,0 +1,36 @@
+#include "Pictures.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include "DataError.h"
+
+namespace {
+
+// Renders one of our SVG resources onto a transparent picture of the given size.
+QPixmap Render(const char* name, QSize size) {
+  QSvgRenderer renderer(QString(":/pictures/") + name);
+  if (!renderer.isValid()) throw DataError(std::string("picture not found: ") + name);
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  painter.end();
+  return QPixmap::fromImage(image);
+}
+
+}  // namespace
+
+QPixmap TransferPicture() { return Render("transfer.svg", QSize(48, 48)); }
+QPixmap ErrorSignPicture() { return Render("error-sign.svg", QSize(48, 48)); }
+QPixmap StartStrip() { return Render("start.svg", QSize(32, 16)); }
+QPixmap CloseStrip() { return Render("close.svg", QSize(32, 16)); }
+QPixmap FolderPicture() { return Render("folder.svg", QSize(12, 12)); }
+
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int side : {16, 24, 32, 48}) icon.addPixmap(Render("program.svg", QSize(side, side)));
+  return icon;
+}

@@ -1,0 +1,115 @@
+#include "Unit3.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <algorithm>
+
+#include "FormLook.h"
+#include "Pictures.h"
+
+namespace {
+
+const QColor kWhite(0xFF, 0xFF, 0xFF);
+const QColor kPanelColour(0xF0, 0xF0, 0xF0);
+const QColor kTitleColour(0x18, 0x73, 0xCD);
+
+}  // namespace
+
+QString TDlgs::DefaultCaption() { return QString::fromUtf8("رسالة خطأ"); }
+
+TDlgs::TDlgs(QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint),
+      mainWindow_(mainWindow) {
+  setLayoutDirection(Qt::RightToLeft);
+  setFont(FormFont(11));
+  PaintBackground(this, kWhite);
+  setWindowTitle(DefaultCaption());
+  setFixedSize(433, 200);
+  setModal(true);
+
+  Panel1 = new QWidget(this);
+  Panel1->setGeometry(0, 157, 433, 43);
+  PaintBackground(Panel1, kPanelColour);
+
+  Btnok = new BitmapButton(Panel1);
+  Btnok->setGeometry(123, 6, 87, 28);
+  Btnok->setText(QString::fromUtf8("نعم"));
+  Btnok->setVisible(false);
+  Btnok->setAutoDefault(false);
+
+  BtnNo = new BitmapButton(Panel1);
+  BtnNo->setGeometry(19, 6, 87, 28);
+  BtnNo->setText(QString::fromUtf8("إغلاق"));
+  BtnNo->setAutoDefault(true);
+  BtnNo->setDefault(true);
+
+  Image1 = new QLabel(this);
+  Image1->setGeometry(373, 12, 48, 48);
+  Image1->setPixmap(ErrorSignPicture());
+
+  LabTitre = new QLabel(this);
+  LabTitre->setGeometry(8, 16, 359, 44);
+  LabTitre->setWordWrap(true);
+  LabTitre->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  LabTitre->setFont(FormFont(15, true));
+  SetTextColour(LabTitre, kTitleColour);
+
+  LabInfo = new QLabel(this);
+  LabInfo->setGeometry(11, 75, 356, 40);
+  LabInfo->setWordWrap(true);
+  LabInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  // Btnok is hidden, so BtnNo is the one control that takes the focus.
+  setTabOrder(Btnok, BtnNo);
+  BtnNo->setFocus();
+
+  connect(BtnNo, &QPushButton::clicked, this, [this] { BtnNoClick(BtnNo); });
+  connect(Btnok, &QPushButton::clicked, this, [this] { BtnokClick(Btnok); });
+}
+
+void TDlgs::BtnNoClick(QObject*) { done(QDialog::Rejected); }
+
+void TDlgs::BtnokClick(QObject*) { done(QDialog::Accepted); }
+
+void TDlgs::MesOk(const QString& Title, const QString& FotmTitle, const QString& Info) {
+  LabTitre->setText(Title);
+  setWindowTitle(FotmTitle.isEmpty() ? DefaultCaption() : FotmTitle);
+  LabInfo->setText(Info);
+  PlaceFirstTime();
+  BtnNo->setFocus();
+  exec();
+}
+
+void TDlgs::keyPressEvent(QKeyEvent* event) {
+  // No key is bound to cancel: Escape leaves the dialog open.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TDlgs::PlaceFirstTime() {
+  // The first showing is centred over the main window; later ones open where
+  // the dialog stood when it was last closed.
+  if (placed_) return;
+  placed_ = true;
+  QRect over;
+  QScreen* screen = nullptr;
+  if (mainWindow_ != nullptr && mainWindow_->isVisible()) {
+    over = mainWindow_->frameGeometry();
+    screen = mainWindow_->screen();
+  } else {
+    screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr) over = screen->availableGeometry();
+  }
+  if (screen == nullptr) return;
+  const QRect desktop = screen->availableGeometry();
+  int x = over.x() + (over.width() - width()) / 2;
+  int y = over.y() + (over.height() - height()) / 2;
+  x = std::max(x, desktop.x());
+  y = std::max(y, desktop.y());
+  move(x, y);
+}
