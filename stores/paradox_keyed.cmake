@@ -1,0 +1,4 @@
+# Keyed tables: the primary index file, key order per sort order, validity files.
+target_sources(stores PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ParadoxIndexTableFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParadoxIndex.cpp)

@@ -1,0 +1,71 @@
+#include "KeyedSamples.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+std::vector<std::string> SamplesWithExtension(const std::string& extension) {
+  std::vector<std::string> out;
+  const fs::path root = SamplesDir();
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file() && Lower(entry.path().extension().string()) == extension)
+      out.push_back(fs::relative(entry.path(), root).string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+std::string SamplesDir() {
+  const std::string dir = ELEVE_SAMPLES_DIR;
+  if (!fs::is_directory(dir)) ADD_FAILURE() << "The Paradox sample tables are missing: no folder " << dir;
+  return dir;
+}
+
+std::string SiblingOf(const std::string& path, const std::string& extension) {
+  const fs::path p(path);
+  for (const auto& candidate : {Lower(extension), [&] {
+         std::string up = extension;
+         std::transform(up.begin(), up.end(), up.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+         return up;
+       }()}) {
+    fs::path sibling = p;
+    sibling.replace_extension(candidate);
+    if (fs::exists(sibling)) return sibling.string();
+  }
+  return "";
+}
+
+std::vector<std::string> KeyedSampleTables() {
+  std::vector<std::string> out;
+  for (const auto& db : SamplesWithExtension(".db"))
+    if (!SiblingOf(SamplesDir() + "/" + db, ".px").empty()) out.push_back(db);
+  return out;
+}
+
+std::vector<std::string> ValiditySampleFiles() { return SamplesWithExtension(".val"); }
+
+std::string CopyFamily(const std::string& relativePath, const TempDir& dir) {
+  const fs::path source = fs::path(SamplesDir()) / relativePath;
+  const std::string stem = Lower(source.stem().string());
+  for (const auto& entry : fs::directory_iterator(source.parent_path())) {
+    if (Lower(entry.path().stem().string()) == stem) {
+      const fs::path target = fs::path(dir.Path()) / entry.path().filename();
+      fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+      fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    }
+  }
+  return (fs::path(dir.Path()) / source.filename()).string();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The real sample tables the keyed-table tests read: where they are, which of
+// them are keyed or carry a validity file, and copying a table's family (every
+// file of the same base name) into a temporary folder before it is read.
+
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+
+// The samples folder; fails the calling test with a clear message when missing.
+std::string SamplesDir();
+
+// Relative paths ("db/ORDERS.DB") of the data files with a primary index beside them.
+std::vector<std::string> KeyedSampleTables();
+
+// Relative paths of the validity files (.VAL, any letter case).
+std::vector<std::string> ValiditySampleFiles();
+
+// The file beside a sample with the same base name and this extension in
+// either letter case ("" when there is none).
+std::string SiblingOf(const std::string& path, const std::string& extension);
+
+// Copies the family of the sample table into dir; returns the copy's path.
+std::string CopyFamily(const std::string& relativePath, const TempDir& dir);
