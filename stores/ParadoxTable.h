@@ -12,6 +12,7 @@
 #include <string_view>
 
 class ParadoxTable;
+class RegionalSettings;
 
 // One column of the record being appended, found by name without regard to case.
 class TargetField {
@@ -50,6 +51,10 @@ class ParadoxTable {
 
   State GetState() const;
   const std::string& Name() const;
+
+  // Settings for the conversions of text (decimal separator, short date
+  // format); the process's own regional settings unless set.
+  void SetRegionalSettings(const RegionalSettings& settings);
 
   struct Impl;
   Impl& impl();

@@ -1,0 +1,32 @@
+#pragma once
+// A single-byte code page of a Paradox table (windows-1256, DOS 864, 437,
+// 850, 1252...): converts UTF-8 text into the table's bytes and back.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CodePage {
+ public:
+  // number: the code page stored in the table header (e.g. 1256); sortOrder:
+  // the table's sort-order name, which names the character set when the
+  // header holds no code page. DataError when the system cannot convert it.
+  CodePage(int number, std::string_view sortOrder = {});
+  ~CodePage();
+  CodePage(CodePage&&) noexcept;
+  CodePage& operator=(CodePage&&) noexcept;
+
+  int Number() const { return number_; }
+  const std::string& CharsetName() const { return charset_; }
+
+  // Each character the code page lacks becomes '?'; invalid UTF-8 bytes too.
+  std::string FromUtf8(std::string_view text) const;
+  // Bytes the code page leaves undefined become U+FFFD.
+  std::string ToUtf8(std::string_view bytes) const;
+
+ private:
+  struct Converters;
+  int number_;
+  std::string charset_;
+  std::unique_ptr<Converters> converters_;
+};

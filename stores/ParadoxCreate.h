@@ -1,0 +1,25 @@
+#pragma once
+// Makes a new, empty Paradox 7 data table (.DB) without a key, with a header
+// laid out as the BDE lays out the Paradox 7 tables it creates: code page,
+// sort-order name, block size, field list and the counters of an empty table.
+
+#include <string>
+#include <vector>
+
+struct ParadoxFieldSpec {
+  std::string name;  // UTF-8, at most 25 characters, unique without regard to case
+  char type = 'A';   // 'A','D','S','I','$','N','L','T','@','+','#','Y','M','F','B','O','G'
+  int size = 0;      // width of 'A' and 'Y' (1..255), in-record part of blobs (1..240), decimals of '#'
+};
+
+struct ParadoxCreateOptions {
+  int codePage = 1252;                // stored in the header; alpha text is written in it
+  std::string sortOrder = "ANSII850";  // the language driver's sort-order name
+  int sortOrderId = 0x11;             // its one-byte identifier in the header
+  int blockSize = 2048;               // 1024 to 32768, a multiple of 1024
+};
+
+// Creates (or replaces) the table file at path; DataError on a bad field list
+// or when the file cannot be written.
+void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldSpec>& fields,
+                        const ParadoxCreateOptions& options = {});

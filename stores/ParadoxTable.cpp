@@ -1,0 +1,257 @@
+#include "ParadoxTable.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "CodePage.h"
+#include "DataError.h"
+#include "FieldCodec.h"
+#include "ParadoxFile.h"
+#include "ParadoxFormat.h"
+#include "ParadoxReader.h"
+#include "RegionalSettings.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// True for the index files the engine would have to keep in step with the
+// table: .PX, .Xnn, .Ynn, .XGn and .YGn of the same base name.
+bool IsIndexExtension(const std::string& extension) {
+  const std::string e = Lower(extension);
+  if (e == ".px") return true;
+  if (e.size() == 4 && (e[1] == 'x' || e[1] == 'y')) {
+    if (std::isdigit(static_cast<unsigned char>(e[2])) && std::isdigit(static_cast<unsigned char>(e[3]))) return true;
+    if (e[2] == 'g' && std::isalnum(static_cast<unsigned char>(e[3]))) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> IndexFileBeside(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path table(path);
+  const std::string stem = Lower(table.stem().string());
+  std::error_code error;
+  const fs::path folder = table.has_parent_path() ? table.parent_path() : fs::path(".");
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const fs::path other = it->path();
+    if (Lower(other.stem().string()) == stem && IsIndexExtension(other.extension().string())) return other.filename().string();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+struct ParadoxTable::Impl {
+  std::unique_ptr<ParadoxFile> file;
+  ParadoxHeader header;
+  std::unique_ptr<CodePage> codePage;
+  std::vector<FieldCodec> codecs;
+  std::vector<bool> required;  // columns a record may not leave blank
+  State state = State::Inactive;
+  std::vector<uint8_t> record;
+  bool modified = false;
+  int lastBlock = 0;             // 0 while the table has no block
+  int lastBlockRecords = 0;
+  int autoIncrementField = -1;
+  std::optional<RegionalSettings> regional;
+
+  const RegionalSettings& Regional() const { return regional ? *regional : RegionalSettings::Current(); }
+};
+
+// Opens the file for writing under our lock and checks, reading only, that it
+// is a table this engine can write; nothing in the file is touched before the
+// checks pass.
+static std::unique_ptr<ParadoxFile> OpenChecked(const std::string& objectName, const std::string& path,
+                                                ParadoxHeader& header, bool forAppending,
+                                                std::vector<std::pair<int, ParadoxBlockHeader>>* chain) {
+  if (path.empty()) throw DataError(objectName + ": Missing TableName property");
+  auto file = std::make_unique<ParadoxFile>(path, ParadoxFile::Mode::ReadWrite);
+  if (!file->TryLock()) throw DataError("The table " + path + " is in use by another transfer");
+  header = ReadParadoxHeader(file->Descriptor(), path);
+  if (header.version == 3) throw DataError("The table " + path + " is a Paradox 3.0 table, which cannot be written");
+  if (header.encrypted || header.bytes[ParadoxOffset::AuxPasswords] != 0)
+    throw DataError("The table " + path + " is protected by a password");
+  if (header.fileType != 2 || header.primaryKeyFields != 0)
+    throw DataError("The table " + path + " has a primary key, which cannot be written yet");
+  if (const auto index = IndexFileBeside(path))
+    throw DataError("The table " + path + " has an index (" + *index + "), which cannot be written yet");
+  if (header.bytes[ParadoxOffset::WriteProtected] != 0) throw DataError("The table " + path + " is write protected");
+  CodePage check(header.codePage, header.sortOrder);  // fails for a code page we cannot convert
+  auto blocks = ReadParadoxBlockChain(file->Descriptor(), header, path);
+  if (forAppending) {
+    if (header.usedBlocks != header.fileBlocks || header.firstFreeBlock != 0)
+      throw DataError("The table " + path + " holds free blocks; empty it first");
+    if (file->Size() < header.headerSize + int64_t(header.fileBlocks) * header.blockSize)
+      throw DataError("The table " + path + " is damaged or is no Paradox table: the file is shorter than its blocks");
+  }
+  if (chain) *chain = std::move(blocks);
+  return file;
+}
+
+void TargetField::SetAsString(std::string_view text) {
+  ParadoxTable::Impl& impl = table_->impl();
+  if (impl.state != ParadoxTable::State::Insert) throw DataError(table_->Name() + ": Dataset not in edit or insert mode");
+  impl.codecs[static_cast<size_t>(index_)].SetFromString(impl.record.data(), text, impl.Regional());
+  impl.modified = true;
+}
+
+void TargetField::SetAsInteger(int32_t value) {
+  ParadoxTable::Impl& impl = table_->impl();
+  if (impl.state != ParadoxTable::State::Insert) throw DataError(table_->Name() + ": Dataset not in edit or insert mode");
+  impl.codecs[static_cast<size_t>(index_)].SetFromInteger(impl.record.data(), value);
+  impl.modified = true;
+}
+
+const std::string& TargetField::FieldName() const { return table_->impl().codecs[static_cast<size_t>(index_)].Name(); }
+
+TargetField::TargetField(ParadoxTable& table, int index) : table_(&table), index_(index) {}
+
+ParadoxTable::ParadoxTable(std::string objectName) : name_(std::move(objectName)), impl_(std::make_unique<Impl>()) {}
+
+ParadoxTable::~ParadoxTable() = default;
+
+ParadoxTable::Impl& ParadoxTable::impl() { return *impl_; }
+
+void ParadoxTable::Close() {
+  impl_->record.clear();
+  impl_->modified = false;
+  impl_->codecs.clear();
+  impl_->codePage.reset();
+  impl_->file.reset();  // releases our lock
+  impl_->state = State::Inactive;
+}
+
+void ParadoxTable::SetTableName(const std::string& path) {
+  if (impl_->state != State::Inactive) throw DataError(name_ + ": Cannot perform this operation on an open dataset");
+  table_name_ = path;
+}
+
+const std::string& ParadoxTable::TableName() const { return table_name_; }
+
+void ParadoxTable::EmptyTable() {
+  if (impl_->state != State::Inactive) throw DataError(name_ + ": Cannot perform this operation on an open dataset");
+  ParadoxHeader header;
+  auto file = OpenChecked(name_, table_name_, header, false, nullptr);
+  // The header alone stays: record and block counters zero, every other byte
+  // as it was. The header goes first, so a crash before the file is cut
+  // leaves an empty table followed by unused bytes.
+  std::vector<uint8_t> start(header.bytes.begin(), header.bytes.begin() + 0x58);
+  WriteLong(&start[ParadoxOffset::NumRecords], 0);
+  for (int offset : {ParadoxOffset::UsedBlocks, ParadoxOffset::FileBlocks, ParadoxOffset::FirstBlock,
+                     ParadoxOffset::LastBlock, ParadoxOffset::MaxBlocks, ParadoxOffset::FirstFreeBlock})
+    WriteWord(&start[offset], 0);
+  file->WriteAt(0, start.data(), start.size());
+  file->Truncate(header.headerSize);
+}
+
+void ParadoxTable::Open() {
+  if (impl_->state != State::Inactive) return;
+  Impl& impl = *impl_;
+  std::vector<std::pair<int, ParadoxBlockHeader>> chain;
+  auto file = OpenChecked(name_, table_name_, impl.header, true, &chain);
+  impl.codePage = std::make_unique<CodePage>(impl.header.codePage, impl.header.sortOrder);
+  impl.codecs.clear();
+  impl.autoIncrementField = -1;
+  for (size_t i = 0; i < impl.header.fields.size(); ++i) {
+    const ParadoxField& field = impl.header.fields[i];
+    impl.codecs.emplace_back(field, impl.codePage->ToUtf8(field.name), *impl.codePage);
+    if (field.type == ParadoxType::AutoIncrement) impl.autoIncrementField = static_cast<int>(i);
+  }
+  impl.required.assign(impl.codecs.size(), false);
+  impl.lastBlock = chain.empty() ? 0 : chain.back().first;
+  impl.lastBlockRecords = chain.empty() ? 0 : chain.back().second.RecordCount(impl.header.recordSize);
+  impl.file = std::move(file);
+  impl.state = State::Browse;
+}
+
+void ParadoxTable::Append() {
+  Impl& impl = *impl_;
+  if (impl.state == State::Inactive) throw DataError(name_ + ": Cannot perform this operation on a closed dataset");
+  if (impl.state == State::Insert) {
+    if (impl.modified) Post();  // a changed pending record is posted first, an untouched one dropped
+  }
+  impl.record.assign(static_cast<size_t>(impl.header.recordSize), 0);
+  if (impl.autoIncrementField >= 0) {
+    const int32_t next = impl.header.AutoIncrementValue() + 1;
+    impl.codecs[static_cast<size_t>(impl.autoIncrementField)].StoreInteger(impl.record.data(), next);
+  }
+  impl.modified = false;
+  impl.state = State::Insert;
+}
+
+TargetField ParadoxTable::FieldByName(std::string_view name) {
+  for (size_t i = 0; i < impl_->codecs.size(); ++i)
+    if (SameColumnName(impl_->codecs[i].Name(), name)) return TargetField(*this, static_cast<int>(i));
+  throw DataError(name_ + ": Field '" + std::string(name) + "' not found");
+}
+
+void ParadoxTable::Post() {
+  Impl& impl = *impl_;
+  if (impl.state != State::Insert) throw DataError(name_ + ": Dataset not in edit or insert mode");
+  for (size_t i = 0; i < impl.codecs.size(); ++i)
+    if (impl.required[i] && impl.codecs[i].IsBlank(impl.record.data()))
+      throw DataError("Field '" + impl.codecs[i].Name() + "' must have a value");
+
+  ParadoxHeader& header = impl.header;
+  ParadoxFile& file = *impl.file;
+  std::vector<uint8_t> start(header.bytes.begin(), header.bytes.begin() + 0x58);
+  const int recordsPerBlock = header.RecordsPerBlock();
+  if (impl.lastBlock != 0 && impl.lastBlockRecords < recordsPerBlock) {
+    // Into the last block: the record, then the block's last-record offset.
+    const int64_t blockAt = header.BlockOffset(impl.lastBlock);
+    file.WriteAt(blockAt + kParadoxBlockHeaderSize + int64_t(impl.lastBlockRecords) * header.recordSize,
+                 impl.record.data(), impl.record.size());
+    uint8_t lastOffset[2];
+    WriteWord(lastOffset, static_cast<uint16_t>(impl.lastBlockRecords * header.recordSize));
+    file.WriteAt(blockAt + 4, lastOffset, sizeof lastOffset);
+    ++impl.lastBlockRecords;
+  } else {
+    // A new block after the last one, whole, then the link from the block before it.
+    const int block = header.fileBlocks + 1;
+    if (block > 0xFFFF) throw DataError("The table " + impl.file->Path() + " is full");
+    std::vector<uint8_t> bytes(static_cast<size_t>(header.blockSize), 0);
+    WriteWord(&bytes[0], 0);
+    WriteWord(&bytes[2], static_cast<uint16_t>(impl.lastBlock));
+    WriteWord(&bytes[4], 0);
+    std::copy(impl.record.begin(), impl.record.end(), bytes.begin() + kParadoxBlockHeaderSize);
+    file.WriteAt(header.BlockOffset(block), bytes.data(), bytes.size());
+    if (impl.lastBlock != 0) {
+      uint8_t next[2];
+      WriteWord(next, static_cast<uint16_t>(block));
+      file.WriteAt(header.BlockOffset(impl.lastBlock), next, sizeof next);
+    } else {
+      WriteWord(&start[ParadoxOffset::FirstBlock], static_cast<uint16_t>(block));
+    }
+    for (int offset : {ParadoxOffset::UsedBlocks, ParadoxOffset::FileBlocks, ParadoxOffset::LastBlock, ParadoxOffset::MaxBlocks})
+      WriteWord(&start[offset], static_cast<uint16_t>(block));
+    header.fileBlocks = header.usedBlocks = header.lastBlock = block;
+    if (header.firstBlock == 0) header.firstBlock = block;
+    impl.lastBlock = block;
+    impl.lastBlockRecords = 1;
+  }
+  // Then the header's counters.
+  ++header.numRecords;
+  WriteLong(&start[ParadoxOffset::NumRecords], header.numRecords);
+  if (impl.autoIncrementField >= 0) {
+    const auto value = impl.codecs[static_cast<size_t>(impl.autoIncrementField)].Integer(impl.record.data());
+    if (value && *value > header.AutoIncrementValue()) WriteLong(&start[ParadoxOffset::AutoIncrement], *value);
+  }
+  file.WriteAt(0, start.data(), start.size());
+  std::copy(start.begin(), start.end(), header.bytes.begin());
+  impl.record.clear();
+  impl.modified = false;
+  impl.state = State::Browse;
+}
+
+ParadoxTable::State ParadoxTable::GetState() const { return impl_->state; }
+
+const std::string& ParadoxTable::Name() const { return name_; }
+
+void ParadoxTable::SetRegionalSettings(const RegionalSettings& settings) { impl_->regional = settings; }

@@ -1,0 +1,13 @@
+#pragma once
+// The columns of the sample student table ELEVE.DB: the 87 the transfer writes,
+// in realistic Paradox types, and a few it leaves alone.
+
+#include <string>
+#include <vector>
+
+#include "ParadoxCreate.h"
+
+std::vector<ParadoxFieldSpec> EleveFieldSpecs();
+
+// The names of the 87 columns the transfer writes, spelled as the transfer spells them.
+std::vector<std::string> EleveTransferColumns();
