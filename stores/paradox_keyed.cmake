@@ -2,3 +2,4 @@
 target_sources(stores PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ParadoxIndexTableFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParadoxIndex.cpp)
+target_sources(stores PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ParadoxValidity.cpp)
