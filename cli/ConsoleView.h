@@ -1,0 +1,57 @@
+#pragma once
+// The headless command's face of the run: messages and status texts on
+// standard error (a progress bar when it is a terminal), and an interruption
+// raised at the run's pending-event points once a stop signal has arrived.
+
+#include <csignal>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "CommandLine.h"
+#include "RunView.h"
+
+// Raised by ProcessPendingEvents when the user asked to stop; the run calls it
+// only between records, so the record being filled is posted or dropped first.
+class RunInterrupted : public std::runtime_error {
+ public:
+  RunInterrupted() : std::runtime_error("interrupted") {}
+};
+
+class ConsoleView : public RunView {
+ public:
+  // stopRequested is set by the signal handler; out is where everything goes.
+  ConsoleView(const CommandLine& line, const volatile std::sig_atomic_t& stopRequested,
+              std::FILE* out, bool drawBar);
+
+  std::string GetTargetPath() override { return line_.target; }
+  std::string GetSourcePath() override { return line_.source; }
+  std::string GetSchoolCode() override { return line_.schoolCode; }
+  void ShowMessage(const std::string& Title, const std::string& FotmTitle,
+                   const std::string& Info) override;
+  void FocusTargetPath() override {}
+  void FocusSourcePath() override {}
+  void SetStatusText(const std::string& text) override;
+  void SetProgressMax(int maximum) override;
+  void SetProgressPosition(int position) override;
+  void StepProgress() override;
+  void SetStartEnabled(bool) override {}
+  void ProcessPendingEvents() override;
+
+  bool MessageShown() const { return message_shown_; }
+  // Ends a bar line that is still open, so what follows starts on its own line.
+  void FinishBar();
+
+ private:
+  void DrawBar();
+
+  const CommandLine& line_;
+  const volatile std::sig_atomic_t& stop_requested_;
+  std::FILE* out_;
+  bool draw_bar_;
+  bool bar_open_ = false;
+  bool message_shown_ = false;
+  int maximum_ = 0;
+  int stepped_ = 0;  // students written since the maximum was set
+  std::string status_;
+};

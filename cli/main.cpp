@@ -1,0 +1,94 @@
+// eleve-transfer-cli: the window's start request and run without a window,
+// for servers, scripts and the demo. Exit codes: 0 finished, 1 failure during
+// the run, 2 a start message (A to D), 64 wrong arguments, 130 stopped by a signal.
+
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "ConsoleView.h"
+#include "FailureText.h"
+#include "TransferRun.h"
+
+#ifndef ELEVE_VERSION
+#define ELEVE_VERSION "0"
+#endif
+
+namespace {
+
+enum ExitCode {
+  kFinished = 0,
+  kFailed = 1,
+  kStartMessage = 2,
+  kUsage = 64,
+  kInterrupted = 130,
+};
+
+// The one thing a signal handler may touch: set here, read by the console view.
+volatile std::sig_atomic_t stop_requested = 0;
+
+extern "C" void RequestStop(int) { stop_requested = 1; }
+
+void InstallStopHandlers() {
+  struct sigaction action {};
+  action.sa_handler = RequestStop;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;  // a read or write in progress carries on
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int Interrupted(ConsoleView& view, const TransferRun& run) {
+  view.FinishBar();
+  std::fprintf(stderr, "توقفت العملية بطلب من المستخدم\nwritten=%d classes=%d\n",
+               run.RecordsPosted(), run.ClassOrdinal());
+  return kInterrupted;
+}
+
+int Transfer(const CommandLine& line) {
+  ConsoleView view(line, stop_requested, stderr, isatty(fileno(stderr)) == 1);
+  TransferRun run(view);
+  try {
+    run.RzBitBtn1Click(nullptr);
+  } catch (const RunInterrupted&) {
+    return Interrupted(view, run);
+  } catch (const std::exception& failure) {
+    view.FinishBar();
+    std::fprintf(stderr, "%s\n", GeneralErrorText(failure.what()).c_str());
+    return kFailed;
+  }
+  view.FinishBar();
+  if (view.MessageShown()) return kStartMessage;
+  if (stop_requested) return Interrupted(view, run);
+  std::printf("written=%d classes=%d\n", run.RecordsPosted(), run.ClassOrdinal());
+  return kFinished;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::string error;
+  const std::optional<CommandLine> line = ParseCommandLine(arguments, error);
+  if (!line) {
+    std::fprintf(stderr, "%s\n\n%s", error.c_str(), UsageText().c_str());
+    return kUsage;
+  }
+  if (line->help) {
+    std::printf("%s", UsageText().c_str());
+    return kFinished;
+  }
+  if (line->version) {
+    std::printf("eleve-transfer-cli %s\n", ELEVE_VERSION);
+    return kFinished;
+  }
+  InstallStopHandlers();
+  return Transfer(*line);
+}

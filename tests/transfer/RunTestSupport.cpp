@@ -1,0 +1,75 @@
+#include "RunTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "SampleTarget.h"
+
+std::string FileBytes(const std::string& path) {
+  if (!std::filesystem::is_regular_file(path)) return std::string();
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<ParadoxRow> TargetRows(const std::string& path) { return ParadoxReader(path).ReadRows(); }
+
+std::vector<ParadoxFieldSpec> StudentColumns(const std::vector<std::string>& omit) {
+  std::vector<ParadoxFieldSpec> fields = {
+      {"CODE_E", 'A', 20},     {"SEXE", 'A', 1},       {"nom", 'A', 30},
+      {"prenom", 'A', 30},     {"class", 'S', 0},      {"nom francais", 'A', 40},
+      {"date_nais", 'D', 0},   {"lieu_nais", 'A', 30}, {"adresse", 'A', 40},
+      {"prof_p", 'A', 30},     {"prof_m", 'A', 30},    {"nbf_m", 'S', 0},
+      {"nbf_f", 'S', 0},       {"v1", 'A', 20},        {"afect_prof2", 'A', 20},
+      {"afect_vuvo", 'A', 20}, {"afect_prof", 'A', 20}};
+  for (int n = 1; n <= 46; ++n) fields.push_back({"N" + std::to_string(n), 'N', 0});
+  for (const char* name : {"NZ", "NZ1", "NZ2", "NZ3", "NA1", "NA2", "NA3", "NA4", "NA5", "NA6", "NA7"}) {
+    fields.push_back({name, 'N', 0});
+  }
+  for (int n = 1; n <= 13; ++n) fields.push_back({"EX" + std::to_string(n), 'N', 0});
+  std::vector<ParadoxFieldSpec> kept;
+  for (const ParadoxFieldSpec& field : fields) {
+    bool omitted = false;
+    for (const std::string& name : omit) omitted = omitted || name == field.name;
+    if (!omitted) kept.push_back(field);
+  }
+  return kept;
+}
+
+void WriteStudentTable(const std::string& path, const std::vector<std::string>& omit, int staleRows) {
+  ParadoxCreateOptions options;
+  options.codePage = 1256;
+  CreateParadoxTable(path, StudentColumns(omit), options);
+  ParadoxTable table("Table1");
+  table.SetTableName(path);
+  table.Open();
+  for (int i = 1; i <= staleRows; ++i) {
+    table.Append();
+    table.FieldByName("CODE_E").SetAsString("stale" + std::to_string(i));
+    table.Post();
+  }
+  table.Close();
+}
+
+RunSetting::RunSetting(Target target, const std::vector<std::string>& omit) {
+  targetPath = dir.File("ELEVE.DB");
+  sourcePath = dir.File("data.ib");
+  if (target == Target::SampleTable) {
+    WriteSampleTarget(targetPath, SampleTargetOptions{});
+  } else {
+    WriteStudentTable(targetPath, omit);
+  }
+  source_.emplace(sourcePath);
+  view.targetPath = targetPath;
+  view.sourcePath = sourcePath;
+}
+
+void RunSetting::Start() {
+  TransferRun run(view);
+  Start(run);
+}
+
+void RunSetting::Start(TransferRun& run) {
+  source_.reset();
+  run.RzBitBtn1Click(nullptr);
+}
