@@ -1,0 +1,116 @@
+#include "ParadoxCollation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "DataError.h"
+#include "KeyedSamples.h"
+#include "ParadoxIndexTableFile.h"
+
+namespace {
+
+std::vector<ParadoxKeyField> KeyFields(const ParadoxIndexTableFile& table) {
+  std::vector<ParadoxKeyField> out;
+  for (int i = 0; i < table.keyFieldCount; ++i) out.push_back({table.fields[i].type, table.fields[i].size});
+  return out;
+}
+
+std::vector<std::string> RecordsInStoredOrder(const ParadoxIndexTableFile& table) {
+  std::vector<std::string> out;
+  for (const auto& block : table.blocks) out.insert(out.end(), block.records.begin(), block.records.end());
+  return out;
+}
+
+// Keyed samples whose key order we cannot reproduce: text keys under sort
+// orders other than ascii. Their records happen to hold only characters whose
+// order agrees with ascii, so they cannot teach us those orders.
+const std::vector<std::string> kUnsupported = {"db/AREACODES.DB", "db/HERCULES.DB", "db/SERVER.DB"};
+
+TEST(KeyOrder, OurComparisonPutsEverySampleInTheOrderTheBdeStoredIt) {
+  std::mt19937 random(20261217);
+  std::vector<std::string> unsupported;
+  int checked = 0;
+  for (const auto& sample : KeyedSampleTables()) {
+    SCOPED_TRACE(sample);
+    TempDir dir;
+    const auto table = ParadoxIndexTableFile::Load(CopyFamily(sample, dir));
+    const auto fields = KeyFields(table);
+    if (!ParadoxCollation::UnsupportedReason(table.sortOrderName, table.sortOrderCode, fields).empty()) {
+      unsupported.push_back(sample);
+      EXPECT_THROW(ParadoxCollation(table.sortOrderName, table.sortOrderCode, fields), DataError);
+      // Byte order agrees with theirs, so these samples cannot tell the two apart.
+      const ParadoxCollation bytes("ascii", 0, fields);
+      const auto stored = RecordsInStoredOrder(table);
+      for (size_t i = 1; i < stored.size(); ++i) EXPECT_LT(bytes.Compare(stored[i - 1], stored[i]), 0);
+      continue;
+    }
+    const ParadoxCollation collation(table.sortOrderName, table.sortOrderCode, fields);
+    const auto stored = RecordsInStoredOrder(table);
+    for (size_t i = 1; i < stored.size(); ++i)
+      EXPECT_LT(collation.Compare(stored[i - 1], stored[i]), 0) << "records " << i - 1 << " and " << i;
+    auto shuffled = stored;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    std::sort(shuffled.begin(), shuffled.end(),
+              [&](const std::string& a, const std::string& b) { return collation.Less(a, b); });
+    EXPECT_TRUE(shuffled == stored);
+    if (!stored.empty()) ++checked;
+  }
+  EXPECT_EQ(unsupported, kUnsupported);
+  EXPECT_GE(checked, 20);
+}
+
+struct SupportCase {
+  const char* sortOrder;
+  uint8_t code;
+  std::vector<uint8_t> keyTypes;
+  bool supported;
+};
+
+TEST(KeyOrder, SupportDependsOnSortOrderForTextKeysOnly) {
+  const SupportCase cases[] = {
+      {"ascii", 0x00, {0x01}, true},
+      {"", 0x00, {0x01, 0x03}, true},          // tables too old to name a sort order
+      {"ANSII850", 0x11, {0x01}, false},
+      {"ANSII850", 0x11, {0x04}, true},
+      {"ANSII850", 0x11, {0x16}, true},
+      {"china", 0x03, {0x04}, true},
+      {"DBWINUS0", 0x4C, {0x01}, false},
+      {"ANSIINTL", 0x11, {0x02, 0x01}, false},  // one text field is enough to refuse
+      {"ascii", 0x00, {0x06, 0x02, 0x05}, true},
+      {"ascii", 0x00, {0x17}, false},           // BCD: order of its bytes unknown
+      {"ascii", 0x00, {0x18}, false},           // bytes
+      {"ascii", 0x00, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sortOrder) + " " + std::to_string(c.keyTypes.size()));
+    std::vector<ParadoxKeyField> fields;
+    for (const auto type : c.keyTypes) fields.push_back({type, 4});
+    const std::string why = ParadoxCollation::UnsupportedReason(c.sortOrder, c.code, fields);
+    EXPECT_EQ(why.empty(), c.supported) << why;
+  }
+}
+
+TEST(KeyOrder, FieldsCompareInKeyOrderAndShorterTextFirst) {
+  // A key of an alpha field of 4 and a short; values as a record stores them.
+  const ParadoxCollation collation("ascii", 0, {{0x01, 4}, {0x03, 2}});
+  const struct {
+    std::string a;
+    std::string b;
+    int expected;
+  } cases[] = {
+      {std::string("AB\0\0\x80\x05", 6), std::string("AB\0\0\x80\x05", 6), 0},
+      {std::string("AB\0\0\x80\x05", 6), std::string("ABC\0\x80\x01", 6), -1},  // shorter text first
+      {std::string("B\0\0\0\x80\x01", 6), std::string("AZZZ\x80\x01", 6), 1},   // first field decides
+      {std::string("AB\0\0\x7F\xFF", 6), std::string("AB\0\0\x80\x00", 6), -1}, // -1 before 0
+      {std::string("AB\0\0\0\0", 6), std::string("AB\0\0\x7F\xFF", 6), -1},     // blank first
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(collation.Compare(c.a, c.b), c.expected);
+    EXPECT_EQ(collation.Compare(c.b, c.a), -c.expected);
+  }
+  EXPECT_THROW(collation.Compare("AB", "AB"), DataError);
+}
+
+}  // namespace
