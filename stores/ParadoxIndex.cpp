@@ -63,7 +63,9 @@ ParadoxPrimaryIndex ParadoxPrimaryIndex::Parse(const std::string& b, const std::
   ParadoxPrimaryIndex px;
   px.recordSize = Word(b, 0x00);
   px.headerSize = Word(b, 0x02);
-  if (b[0x04] != 1) Bad(name, "it is no primary index");
+  // 1: a primary index (.PX); 4 and 7: the same structure over the records
+  // of a secondary index (.Ynn, .YGn).
+  if (b[0x04] != 1 && b[0x04] != 4 && b[0x04] != 7) Bad(name, "it is no primary index");
   px.blockSizeCode = static_cast<uint8_t>(b[0x05]);
   px.recordCount = Long(b, 0x06);
   px.usedBlocks = Word(b, 0x0A);
@@ -146,7 +148,7 @@ std::vector<ParadoxIndexEntry> ParadoxPrimaryIndex::DataBlockEntries() const {
 std::string BuildParadoxPrimaryIndex(const std::string& headerTemplate,
                                      const std::vector<ParadoxIndexedBlock>& dataBlocks,
                                      uint8_t tableChangeCount1, uint8_t sortOrderCode) {
-  if (headerTemplate.size() < 0x58 || headerTemplate[0x04] != 1 ||
+  if (headerTemplate.size() < 0x58 || (headerTemplate[0x04] != 1 && headerTemplate[0x04] != 4 && headerTemplate[0x04] != 7) ||
       Word(headerTemplate, 0x02) != headerTemplate.size())
     throw DataError("The index header to build on is not a primary index header");
   const int recordSize = Word(headerTemplate, 0x00);

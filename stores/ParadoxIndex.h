@@ -34,8 +34,9 @@ struct ParadoxIndexedBlock {
 
 class ParadoxPrimaryIndex {
  public:
-  // Reads and checks a .PX file: header, every block, the tree from its root.
-  // Raises DataError when the file does not add up.
+  // Reads and checks a .PX file (or the .Ynn/.YGn over a secondary index's
+  // records, built the same way): header, every block, the tree from its
+  // root. Raises DataError when the file does not add up.
   static ParadoxPrimaryIndex Load(const std::string& path);
   static ParadoxPrimaryIndex Parse(const std::string& bytes, const std::string& name);
 

@@ -54,7 +54,10 @@ ParadoxIndexTableFile ParadoxIndexTableFile::Load(const std::string& path) {
   t.changeCount2 = static_cast<uint8_t>(b[0x2E]);
   t.version = static_cast<uint8_t>(b[0x39]);
 
-  if (t.fileType != 0 && t.fileType != 2) Bad(path, "it is no data file");
+  // Data files (0 keyed, 2 unkeyed) and the record files of secondary
+  // indexes (.Xnn: 3 and 5, .XGn: 6 and 8), which share their layout.
+  if (t.fileType != 0 && t.fileType != 2 && t.fileType != 3 && t.fileType != 5 && t.fileType != 6 && t.fileType != 8)
+    Bad(path, "it is no data file");
   if (t.blockSizeCode < 1 || t.blockSizeCode > 32) Bad(path, "unknown block size");
   if (t.recordSize == 0 || t.headerSize > b.size() || fieldCount == 0 || t.keyFieldCount > fieldCount)
     Bad(path, "the header does not add up");

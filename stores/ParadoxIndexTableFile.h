@@ -1,7 +1,8 @@
 #pragma once
 // The parts of a Paradox data file (.DB) that its primary index depends on:
 // the header's counters and field list, and the data blocks in chain order with
-// their raw records. Read-only; used to check and rebuild a table's .PX.
+// their raw records. Read-only; used to check and rebuild a table's .PX. Also
+// reads the record file of a secondary index (.Xnn, .XGn), laid out alike.
 
 #include <cstdint>
 #include <string>
@@ -28,7 +29,7 @@ class ParadoxIndexTableFile {
 
   uint16_t recordSize = 0;
   uint16_t headerSize = 0;
-  uint8_t fileType = 0;        // 0 keyed data file, 2 unkeyed
+  uint8_t fileType = 0;        // 0 keyed data file, 2 unkeyed, 3 5 6 8 secondary index records
   uint8_t blockSizeCode = 0;   // block size in KiB
   uint32_t recordCount = 0;
   uint16_t usedBlocks = 0;

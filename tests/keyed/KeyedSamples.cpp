@@ -55,6 +55,22 @@ std::vector<std::string> KeyedSampleTables() {
   return out;
 }
 
+std::vector<std::string> SecondaryIndexSampleFiles() {
+  std::vector<std::string> out;
+  const fs::path root = SamplesDir();
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string ext = Lower(entry.path().extension().string());
+    const bool numbered = ext.size() == 4 && ext[1] == 'x' && std::isdigit(static_cast<unsigned char>(ext[2])) &&
+                          std::isdigit(static_cast<unsigned char>(ext[3]));
+    const bool composite = ext.size() == 4 && ext[1] == 'x' && ext[2] == 'g' &&
+                           std::isdigit(static_cast<unsigned char>(ext[3]));
+    if (entry.is_regular_file() && (numbered || composite))
+      out.push_back(fs::relative(entry.path(), root).string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 std::vector<std::string> ValiditySampleFiles() { return SamplesWithExtension(".val"); }
 
 std::string CopyFamily(const std::string& relativePath, const TempDir& dir) {

@@ -14,6 +14,9 @@ std::string SamplesDir();
 // Relative paths ("db/ORDERS.DB") of the data files with a primary index beside them.
 std::vector<std::string> KeyedSampleTables();
 
+// Relative paths of the record files of secondary indexes (.Xnn, .XGn).
+std::vector<std::string> SecondaryIndexSampleFiles();
+
 // Relative paths of the validity files (.VAL, any letter case).
 std::vector<std::string> ValiditySampleFiles();
 
