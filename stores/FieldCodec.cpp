@@ -101,19 +101,19 @@ std::optional<int64_t> ParseTimeOfDay(std::string_view text) {
 }  // namespace
 
 int32_t ParadoxDayNumber(int year, int month, int day) {
-  // Days before the given date counted from 1 March of year 0, shifted so that
-  // 1 January of year 1 is day 1.
+  // Days counted from 1 March of year 0 (day 0), shifted so that 1 January of
+  // year 1 (day 306 from there) is day 1.
   const int y = month <= 2 ? year - 1 : year;
   const int era = (y >= 0 ? y : y - 399) / 400;
   const int yearOfEra = y - era * 400;
   const int monthFromMarch = month > 2 ? month - 3 : month + 9;
   const int dayOfYear = (153 * monthFromMarch + 2) / 5 + day - 1;
   const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 306;
+  return era * 146097 + dayOfEra - 305;
 }
 
 void ParadoxCivilDate(int32_t dayNumber, int& year, int& month, int& day) {
-  const int32_t z = dayNumber + 306;
+  const int32_t z = dayNumber + 305;
   const int era = (z >= 0 ? z : z - 146096) / 146097;
   const int dayOfEra = z - era * 146097;
   const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
@@ -203,11 +203,16 @@ std::optional<std::string> FieldCodec::Text(const uint8_t* record) const {
       return std::string(at[0] & 0x7F ? "true" : "false");
     case ParadoxType::Bcd: {
       const bool positive = at[0] & 0x80;
+      // 32 digits; the engine that made the value may leave nibbles above 9
+      // past its precision, which are no digits: they and the rest read as 0.
       std::string digits;
+      bool past = false;
       for (int i = 1; i < 17; ++i) {
         const uint8_t byte = positive ? at[i] : static_cast<uint8_t>(~at[i]);
-        digits.push_back(static_cast<char>('0' + (byte >> 4)));
-        digits.push_back(static_cast<char>('0' + (byte & 0x0F)));
+        for (int nibble : {byte >> 4, byte & 0x0F}) {
+          past = past || nibble > 9;
+          digits.push_back(static_cast<char>('0' + (past ? 0 : nibble)));
+        }
       }
       std::string whole = digits.substr(0, 32 - field_.decimals);
       const size_t firstDigit = whole.find_first_not_of('0');
@@ -363,7 +368,7 @@ void FieldCodec::StoreBcd(uint8_t* record, std::string_view text, char decimalSe
   const auto allDigits = [](std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; };
   if ((whole.empty() && fraction.empty()) || !allDigits(whole) || !allDigits(fraction))
     Fail("'%s' is not a valid floating point value for field '%s'", text);
-  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
   const size_t wholeRoom = 32 - field_.decimals;
   if (whole.size() > wholeRoom) Fail("'%s' is not a valid floating point value for field '%s'", text);
   // 32 digits: the whole part right-aligned before the decimals, extra decimals cut.
