@@ -38,9 +38,11 @@ std::string Numbered(const std::string& prefix, int last) {
 
 SourceFixture::SourceFixture(std::string path) : path_(std::move(path)) {
   session_ = FirebirdSession::Create(path_, 4096);
-  for (const std::string& statement : PedagogyTableStatements()) {
-    session_->Exec(statement);
-    session_->Commit();
+  for (const auto* list : {&PedagogyTableStatements(), &PedagogyIndexStatements()}) {
+    for (const std::string& statement : *list) {
+      session_->Exec(statement);
+      session_->Commit();
+    }
   }
 }
 

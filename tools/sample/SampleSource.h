@@ -9,6 +9,9 @@
 // The statements that make TOTB, TOTC, TOTE, ORIENT and TMPNPR in a dialect-1
 // database of default character set NONE, one statement per element.
 const std::vector<std::string>& PedagogyTableStatements();
+// The indexes the legacy program keeps on the keys the statements join and
+// filter by (class of a student, student of an orient and a trimester row).
+const std::vector<std::string>& PedagogyIndexStatements();
 
 struct SampleSourceOptions {
   int students = 120;  // over all classes of the level

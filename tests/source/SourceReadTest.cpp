@@ -1,0 +1,207 @@
+// Column reads of the source datasets on a real database: text, number and
+// integer reads of every column type the pedagogy database holds.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DataError.h"
+#include "SourceTestData.h"
+#include "TempDir.h"
+
+namespace {
+
+// One column of the test table READS with its declared type, the literal
+// stored in it and what each read must give.
+struct ReadCase {
+  const char* what;
+  const char* type;     // column type in the CREATE TABLE
+  std::string literal;  // SQL literal inserted (bytes as given)
+  std::optional<std::string> text;   // AsString
+  std::optional<double> number;      // AsFloat
+  std::optional<int32_t> integer;    // AsInteger
+  bool isNull = false;
+};
+
+std::string General(double v) { return RegionalSettings::Current().FormatGeneral(v); }
+
+std::vector<ReadCase> Cases() {
+  const RegionalSettings& rs = RegionalSettings::Current();
+  // Arabic text as the legacy program stores it: windows-1256 bytes ("محمد").
+  const std::string cp1256Mohamed = "'\xe3\xcd\xe3\xcf'";
+  return {
+      {"trailing blanks dropped, leading kept", "VARCHAR(20)", "'  abc   '", "  abc", {}, {}},
+      {"fixed length pads read back trimmed", "CHAR(8)", "'ab'", "ab", {}, {}},
+      {"blanks only read empty", "VARCHAR(10)", "'   '", "", {}, {}},
+      {"NULL text reads empty", "VARCHAR(10)", "NULL", "", 0.0, 0, true},
+      {"windows-1256 bytes in a NONE column", "VARCHAR(20)", cp1256Mohamed, "محمد", {}, {}},
+      {"UTF-8 column", "VARCHAR(20) CHARACTER SET UTF8", "'\xd8\xb9\xd9\x84\xd9\x8a '", "علي", {}, {}},
+      {"windows-1256 declared column", "VARCHAR(20) CHARACTER SET WIN1256", cp1256Mohamed, "محمد", {}, {}},
+      {"digits in text read as integer", "VARCHAR(10)", "' 0042'", " 0042", {}, 42},
+      {"integer", "INTEGER", "-7", "-7", -7.0, -7},
+      {"small integer", "SMALLINT", "300", "300", 300.0, 300},
+      {"NULL integer reads 0", "INTEGER", "NULL", "", 0.0, 0, true},
+      {"double with a fraction", "DOUBLE PRECISION", "12.5", General(12.5), 12.5, 13},
+      {"double of many digits", "DOUBLE PRECISION", "14.333333333333334", General(14.333333333333334),
+       14.333333333333334, 14},
+      {"whole double", "DOUBLE PRECISION", "16", "16", 16.0, 16},
+      {"NULL mark reads 0", "DOUBLE PRECISION", "NULL", "", 0.0, 0, true},
+      {"float", "FLOAT", "0.25", General(0.25), 0.25, 0},
+      {"numeric kept as scaled integer", "NUMERIC(9,2)", "12.75", General(12.75), 12.75, 13},
+      {"negative numeric", "NUMERIC(4,1)", "-3.5", General(-3.5), -3.5, -4},
+      {"numeric beyond nine digits (a double in dialect 1)", "NUMERIC(15,2)", "1234567.25", General(1234567.25),
+       1234567.25, 1234567},
+      {"date of birth: four-digit year", "DATE", "'2012-03-04'", rs.FormatDate({2012, 3, 4}), {}, {}},
+      {"date with a time of day", "DATE", "'1999-12-31 13:45:10'",
+       rs.FormatDateTime({1999, 12, 31, 13, 45, 10}), {}, {}},
+      {"NULL date reads empty", "DATE", "NULL", "", 0.0, 0, true},
+  };
+}
+
+class SourceReadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cases_ = Cases();
+    std::string create = "CREATE TABLE READS (K INTEGER";
+    std::string insert = "INSERT INTO READS (K";
+    std::string values = "VALUES (1";
+    for (size_t i = 0; i < cases_.size(); ++i) {
+      const std::string column = "C" + std::to_string(i);
+      create += ", " + column + " " + cases_[i].type;
+      insert += ", " + column;
+      values += ", " + cases_[i].literal;
+    }
+    fixture_.ExecBytes(create + ")");
+    fixture_.ExecBytes(insert + ") " + values + ")");
+    db_.SetDBName(fixture_.Path());
+    db_.Open();
+  }
+
+  TempDir dir_;
+  SourceFixture fixture_{dir_.File("data.ib")};
+  SourceDatabase db_;
+  std::vector<ReadCase> cases_;
+};
+
+TEST_F(SourceReadTest, EachColumnTypeReadsAsTextNumberAndInteger) {
+  SourceDataset reads(db_, "READS", "SELECT * FROM READS");
+  reads.Open();
+  ASSERT_FALSE(reads.Eof());
+  for (size_t i = 0; i < cases_.size(); ++i) {
+    const ReadCase& c = cases_[i];
+    SCOPED_TRACE(c.what);
+    SourceField field = reads.FieldByName("c" + std::to_string(i));
+    EXPECT_EQ(field.IsNull(), c.isNull);
+    if (c.text) EXPECT_EQ(field.AsString(), *c.text);
+    if (c.number) EXPECT_DOUBLE_EQ(field.AsFloat(), *c.number);
+    if (c.integer) EXPECT_EQ(field.AsInteger(), *c.integer);
+  }
+}
+
+TEST_F(SourceReadTest, MarkTextConvertsBackToTheSameNumber) {
+  SourceDataset reads(db_, "READS", "SELECT * FROM READS");
+  reads.Open();
+  for (size_t i = 0; i < cases_.size(); ++i) {
+    if (!cases_[i].number || cases_[i].isNull || std::string(cases_[i].type).find("CHAR") != std::string::npos) {
+      continue;
+    }
+    SCOPED_TRACE(cases_[i].what);
+    SourceField field = reads.FieldByName("C" + std::to_string(i));
+    auto back = RegionalSettings::Current().ParseDecimal(field.AsString());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_NEAR(*back, field.AsFloat(), std::abs(field.AsFloat()) * 1e-14);
+  }
+}
+
+TEST_F(SourceReadTest, DateTextHoldsTheWholeYear) {
+  SourceDataset reads(db_, "READS", "SELECT * FROM READS");
+  reads.Open();
+  for (size_t i = 0; i < cases_.size(); ++i) {
+    // Date-only values: the text is the short date alone and parses back.
+    if (std::string(cases_[i].type) != "DATE" || cases_[i].isNull || cases_[i].literal.size() > 12) continue;
+    const std::string text = reads.FieldByName("C" + std::to_string(i)).AsString();
+    auto parsed = RegionalSettings::Current().ParseDate(text);
+    ASSERT_TRUE(parsed.has_value()) << text;
+    EXPECT_EQ(*parsed, (CivilDateTime{2012, 3, 4})) << text;
+  }
+}
+
+TEST_F(SourceReadTest, ColumnNamesMatchInAnyLetterCase) {
+  SourceFixture::Student s = KeysOnly(1, 1, 10);
+  s.sex = "ذكر";
+  s.prenom_fr = "Karim";
+  fixture_.AddClass(1, 10, "A", {});
+  fixture_.AddStudent(s);
+  fixture_.AddTrimester(1, 3, 11.5, std::nullopt, std::nullopt);
+  PedagogySource source(fixture_.Path());
+  source.OpenLikeTheStartRequest();
+  EXPECT_EQ(source.TOTE.FieldByName("Sex").AsString(), "ذكر");
+  EXPECT_EQ(source.TOTE.FieldByName("Prenom_fr").AsString(), "Karim");
+  EXPECT_DOUBLE_EQ(source.TOTN.FieldByName("Moy1").AsFloat(), 11.5);
+  EXPECT_DOUBLE_EQ(source.TOTN.FieldByName("moy2").AsFloat(), 0.0);
+  EXPECT_EQ(source.TOTN.FieldByName("IdMat").AsInteger(), 3);
+}
+
+TEST_F(SourceReadTest, AnUnknownColumnNamesTheDatasetAndTheColumn) {
+  fixture_.AddClass(1, 10, "A", {});
+  PedagogySource source(fixture_.Path());
+  source.OpenLikeTheStartRequest();
+  struct { SourceDataset* dataset; const char* column; const char* text; } cases[] = {
+      {&source.TOTE, "NoSuch", "TOTE: Field 'NoSuch' not found"},
+      {&source.TotC, "MA17", "TotC: Field 'MA17' not found"},
+      {&source.TOTB, "BACBEFM13", "TOTB: Field 'BACBEFM13' not found"},
+      {&source.TOTN, "", "TOTN: Field '' not found"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.dataset->FieldByName(c.column);
+      ADD_FAILURE() << "no failure for " << c.column;
+    } catch (const DataError& e) {
+      EXPECT_STREQ(e.what(), c.text);
+    }
+  }
+}
+
+TEST_F(SourceReadTest, TheLevelRowIsTheFirstOneAndAMissingOneReadsEmpty) {
+  {
+    PedagogySource source(fixture_.Path());
+    source.OpenLikeTheStartRequest();
+    EXPECT_TRUE(source.TOTB.Eof());
+    EXPECT_EQ(source.TOTB.FieldByName("BACBEFM1").AsString(), "");
+  }
+  fixture_.AddLevel({" الرياضيات  ", "اللغة العربية"});
+  fixture_.AddLevel({"أخرى"}, 54);
+  PedagogySource source(fixture_.Path());
+  source.OpenLikeTheStartRequest();
+  EXPECT_EQ(source.TOTB.FieldByName("BACBEFM1").AsString(), " الرياضيات");
+  EXPECT_EQ(source.TOTB.FieldByName("bacbefm2").AsString(), "اللغة العربية");
+  EXPECT_EQ(source.TOTB.FieldByName("BACBEFM3").AsString(), "");
+  EXPECT_EQ(source.TOTB.FieldByName("INDB").AsInteger(), 53);
+}
+
+TEST_F(SourceReadTest, StreamCodesKeepTheirLeadingZero) {
+  SourceFixture::Student s = KeysOnly(1, 1, 10);
+  s.rag = "04";
+  s.ragp = "12";
+  s.ragm = "";
+  s.m[0] = 15.25;
+  s.bacbef[11] = 9.5;
+  s.daten = CivilDateTime{2012, 1, 31};
+  fixture_.AddClass(1, 10, "A", {});
+  fixture_.AddStudent(s);
+  PedagogySource source(fixture_.Path());
+  source.OpenLikeTheStartRequest();
+  EXPECT_EQ(source.TOTE.FieldByName("RAG").AsString(), "04");
+  EXPECT_EQ(source.TOTE.FieldByName("RAGP").AsString(), "12");
+  EXPECT_EQ(source.TOTE.FieldByName("RAGM").AsString(), "");
+  EXPECT_DOUBLE_EQ(source.TOTE.FieldByName("M1").AsFloat(), 15.25);
+  EXPECT_DOUBLE_EQ(source.TOTE.FieldByName("M2").AsFloat(), 0.0);
+  EXPECT_DOUBLE_EQ(source.TOTE.FieldByName("BACBEF12").AsFloat(), 9.5);
+  EXPECT_EQ(source.TOTE.FieldByName("DATEN").AsString(), RegionalSettings::Current().FormatDate({2012, 1, 31}));
+  EXPECT_EQ(source.TOTE.FieldByName("FRE_G").AsString(), "");
+}
+
+}  // namespace
