@@ -31,6 +31,14 @@ int ParadoxIndexTableFile::KeyLength() const {
   return length;
 }
 
+std::vector<ParadoxIndexedBlock> ParadoxIndexTableFile::IndexedBlocks() const {
+  std::vector<ParadoxIndexedBlock> out;
+  for (const auto& block : blocks)
+    if (!block.records.empty())
+      out.push_back({KeyOf(block.records.front()), block.number, static_cast<uint16_t>(block.records.size())});
+  return out;
+}
+
 ParadoxIndexTableFile ParadoxIndexTableFile::Load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw DataError("Cannot open '" + path + "'");

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ParadoxIndex.h"
+
 struct ParadoxIndexField {
   uint8_t type = 0;     // field type code of the header (1 alpha, 3 short, ...)
   uint8_t size = 0;     // bytes the field takes in a record
@@ -49,4 +51,6 @@ class ParadoxIndexTableFile {
   // Bytes of the leading key fields of a record.
   int KeyLength() const;
   std::string KeyOf(const std::string& record) const { return record.substr(0, KeyLength()); }
+  // What the primary index needs of each block: first key, number, record count.
+  std::vector<ParadoxIndexedBlock> IndexedBlocks() const;
 };

@@ -25,12 +25,6 @@ void WriteAll(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<ParadoxIndexedBlock> IndexedBlocks(const ParadoxIndexTableFile& table) {
-  std::vector<ParadoxIndexedBlock> out;
-  for (const auto& block : table.blocks)
-    out.push_back({table.KeyOf(block.records.front()), block.number, static_cast<uint16_t>(block.records.size())});
-  return out;
-}
 
 // Both as stored, with the room after each block's last entry zeroed.
 std::string WithoutFreeSpace(const std::string& px) {
@@ -125,7 +119,7 @@ TEST(PrimaryIndexWrite, RebuildingEachSampleIndexFromItsDataGivesTheSameBytes) {
     const auto originalIndex = ParadoxPrimaryIndex::Parse(original, pxPath);
 
     const std::string rebuilt =
-        BuildParadoxPrimaryIndex(originalIndex.header, IndexedBlocks(table), table.changeCount1, table.sortOrderCode);
+        BuildParadoxPrimaryIndex(originalIndex.header, table.IndexedBlocks(), table.changeCount1, table.sortOrderCode);
     const auto rebuiltIndex = ParadoxPrimaryIndex::Parse(rebuilt, "rebuilt");
     EXPECT_EQ(rebuiltIndex.DataBlockEntries(), originalIndex.DataBlockEntries());
     EXPECT_EQ(rebuiltIndex.chain, originalIndex.chain);
@@ -155,7 +149,7 @@ TEST(PrimaryIndexWrite, PxlibAcceptsTheRebuiltIndex) {
     const auto original = ParadoxPrimaryIndex::Load(pxPath);
     const bool originalAccepted = PxlibAcceptsIndex(db, pxPath);
     EXPECT_EQ(originalAccepted, original.levels == 1);
-    WriteAll(pxPath, BuildParadoxPrimaryIndex(original.header, IndexedBlocks(table), table.changeCount1,
+    WriteAll(pxPath, BuildParadoxPrimaryIndex(original.header, table.IndexedBlocks(), table.changeCount1,
                                               table.sortOrderCode));
     EXPECT_EQ(PxlibAcceptsIndex(db, pxPath), originalAccepted);
   }

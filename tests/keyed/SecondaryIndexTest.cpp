@@ -100,7 +100,6 @@ TEST(SecondaryIndexRead, TheYFileIndexesTheRecordFileAsAPrimaryIndexDoes) {
     const auto y = ParadoxPrimaryIndex::Parse(yBytes, sample);
     EXPECT_EQ(y.KeyLength(), x.KeyLength());
 
-    std::vector<ParadoxIndexedBlock> blocks;
     const auto entries = y.DataBlockEntries();
     if (x.recordCount == 0) {
       EXPECT_TRUE(entries.empty());
@@ -111,12 +110,10 @@ TEST(SecondaryIndexRead, TheYFileIndexesTheRecordFileAsAPrimaryIndexDoes) {
       EXPECT_EQ(entries[i].block, x.blocks[i].number);
       EXPECT_EQ(entries[i].count, x.blocks[i].records.size());
       EXPECT_EQ(entries[i].key, x.KeyOf(x.blocks[i].records.front()));
-      blocks.push_back({x.KeyOf(x.blocks[i].records.front()), x.blocks[i].number,
-                        static_cast<uint16_t>(x.blocks[i].records.size())});
     }
     // Rebuilt the way a .PX is, it is the same but for the byte tying it to
     // its record file, whose rule we have not learnt for these files.
-    std::string rebuilt = BuildParadoxPrimaryIndex(y.header, blocks, x.changeCount1, x.sortOrderCode);
+    std::string rebuilt = BuildParadoxPrimaryIndex(y.header, x.IndexedBlocks(), x.changeCount1, x.sortOrderCode);
     ASSERT_EQ(rebuilt.size(), yBytes.size());
     rebuilt[0x2C] = yBytes[0x2C];
     const size_t used = y.headerSize + 6 + entries.size() * y.recordSize;
