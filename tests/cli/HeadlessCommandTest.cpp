@@ -136,7 +136,7 @@ TEST(HeadlessCommand, AnswersEachStartFailureWithItsMessageAndCodeTwo) {
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.err, MessageLines(c.message));
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(FileBytes(files.target), before);
+    EXPECT_TRUE(FileBytes(files.target) == before) << "the student table was changed";
   }
 }
 

@@ -190,7 +190,7 @@ TEST(TransferRun, AnswersEachStartFailureWithItsMessage) {
     // Nothing but the message and the focus: the status text and the bar stay.
     EXPECT_EQ(setting.view.events, c.events);
     if (c.targetUntouched && !setting.view.targetPath.empty()) {
-      EXPECT_EQ(FileBytes(setting.view.targetPath), before);
+      EXPECT_TRUE(FileBytes(setting.view.targetPath) == before) << "the student table was changed";
     }
     // The student table itself keeps its stale rows in every case.
     EXPECT_EQ(ParadoxReader(setting.targetPath).RecordCount(), 3);
@@ -206,7 +206,7 @@ TEST(TransferRun, ASourceThatCannotBeOpenedLeavesTheStudentTableAsItWas) {
   const int staleRows = ParadoxReader(setting.targetPath).RecordCount();
   setting.Start();
   EXPECT_EQ(setting.view.events, std::vector<std::string>{kMessageD});
-  EXPECT_EQ(FileBytes(setting.targetPath), before);
+  EXPECT_TRUE(FileBytes(setting.targetPath) == before) << "the student table was changed";
   EXPECT_EQ(ParadoxReader(setting.targetPath).RecordCount(), staleRows);
 
   // The same run object then succeeds once the path is right.

@@ -1,0 +1,77 @@
+// Measures how many students a whole transfer writes per second: the start
+// request (path checks, trial open, source opening, emptying) and the run,
+// over a sample pedagogy database and the sample student table.
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "ParadoxReader.h"
+#include "RunView.h"
+#include "SampleSource.h"
+#include "SampleTarget.h"
+#include "TempDir.h"
+#include "TransferRun.h"
+
+namespace {
+
+// A view that shows nothing: the cost measured is the run's own.
+class SilentView : public RunView {
+ public:
+  SilentView(std::string target, std::string source)
+      : target_(std::move(target)), source_(std::move(source)) {}
+  std::string GetTargetPath() override { return target_; }
+  std::string GetSourcePath() override { return source_; }
+  std::string GetSchoolCode() override { return "12345"; }
+  void ShowMessage(const std::string& Title, const std::string&, const std::string&) override {
+    std::fprintf(stderr, "message: %s\n", Title.c_str());
+  }
+  void FocusTargetPath() override {}
+  void FocusSourcePath() override {}
+  void SetStatusText(const std::string&) override {}
+  void SetProgressMax(int) override {}
+  void SetProgressPosition(int) override {}
+  void StepProgress() override {}
+  void SetStartEnabled(bool) override {}
+  void ProcessPendingEvents() override {}
+
+ private:
+  std::string target_;
+  std::string source_;
+};
+
+void Measure(const char* name, int students, int classes, int repeats) {
+  TempDir dir;
+  const std::string source = dir.File("data.ib");
+  const std::string target = dir.File("ELEVE.DB");
+  SampleSourceOptions options;
+  options.students = students;
+  options.classes = classes;
+  WriteSampleSource(source, options);
+  WriteSampleTarget(target, SampleTargetOptions{});
+
+  double best = 0;
+  int written = 0;
+  for (int i = 0; i < repeats; ++i) {
+    SilentView view(target, source);
+    TransferRun run(view);
+    const auto start = std::chrono::steady_clock::now();
+    run.RzBitBtn1Click(nullptr);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    written = run.RecordsPosted();
+    const double rate = written / took.count();
+    if (rate > best) best = rate;
+    std::printf("  %-22s run %d: %6d students in %7.3f s = %8.0f students/s\n", name, i + 1, written,
+                took.count(), rate);
+  }
+  const int inTable = ParadoxReader(target).RecordCount();
+  std::printf("%-24s best %8.0f students/s (%d records in the table)\n\n", name, best, inTable);
+}
+
+}  // namespace
+
+int main() {
+  Measure("sample school (4x30)", 120, 4, 5);
+  Measure("10,000 students (40 cl)", 10000, 40, 3);
+  return 0;
+}
