@@ -136,6 +136,9 @@ std::string Numbered(const std::string& prefix, int last) {
 SampleSourceSummary WriteSampleSource(const std::string& path, const SampleSourceOptions& options) {
   if (options.students < 0) throw DataError("The number of students cannot be negative");
   if (options.classes < 1) throw DataError("A level needs at least one class");
+  if (options.subjectsPerClass < 0 || options.subjectsPerClass > static_cast<int>(std::size(kClassSubjects))) {
+    throw DataError("A class has from 1 to " + std::to_string(std::size(kClassSubjects)) + " subjects");
+  }
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
   if (std::filesystem::exists(path)) throw DataError("Cannot replace " + path);
@@ -184,7 +187,11 @@ SampleSourceSummary WriteSampleSource(const std::string& path, const SampleSourc
     std::vector<FirebirdValue> row{int64_t{c + 1}, int64_t{1}, int64_t{indc}, int64_t{53}, int64_t{1},
                                    text("4 متوسط " + std::to_string(c + 1))};
     size_t subjectCount = std::size(kClassSubjects);
-    if (std::uniform_int_distribution<int>(0, 3)(random) == 0) --subjectCount;  // some classes lack Amazigh
+    if (options.subjectsPerClass > 0) {
+      subjectCount = static_cast<size_t>(options.subjectsPerClass);
+    } else if (std::uniform_int_distribution<int>(0, 3)(random) == 0) {
+      --subjectCount;  // some classes lack Amazigh
+    }
     for (size_t i = 0; i < 16; ++i) {
       row.push_back(i < subjectCount ? text(SubjectName(random, kClassSubjects[i])) : std::monostate{});
     }

@@ -17,6 +17,9 @@ struct SampleSourceOptions {
   int students = 120;  // over all classes of the level
   int classes = 4;
   uint32_t seed = 1;
+  // Subjects (and so trimester rows per student) of every class, 1 to 14;
+  // 0 lets classes differ as schools do (13 or 14).
+  int subjectsPerClass = 0;
 };
 
 // What the generator wrote, for its caller's summary.
