@@ -23,7 +23,7 @@ const std::vector<Shown> kMainColumns = {
     {"mathematics: trimesters", {"N2", "N3", "N4"}},
     {"Arabic: year / exam", {"N13", "EX4"}},
     {"Arabic: trimesters", {"N14", "N15", "N16"}},
-    {"physical education (no exam)", {"NA5", "EX12"}},
+    {"physical education: year / exam", {"NA5", "EX12"}},
 };
 
 std::string Value(const ParadoxRow& row, const char* column) {
@@ -49,7 +49,7 @@ std::string ListMainColumns(const std::vector<ParadoxRow>& rows, int count) {
         names += (names.empty() ? "" : ", ") + std::string(column);
         values += (values.empty() ? "" : " / ") + Value(rows[i], column);
       }
-      out += "  " + Padded(item.label, 30) + Padded("[" + names + "]", 22) + values + "\n";
+      out += "  " + Padded(item.label, 30) + Padded("[" + names + "]", 24) + values + "\n";
     }
     out += "\n";
   }
