@@ -165,21 +165,29 @@ ParadoxHeader ReadParadoxHeader(int fd, const std::string& path) {
   return ParseParadoxHeader(bytes, size, path);
 }
 
-std::vector<std::pair<int, ParadoxBlockHeader>> ReadParadoxBlockChain(int fd, const ParadoxHeader& header,
-                                                                       const std::string& path) {
-  std::vector<std::pair<int, ParadoxBlockHeader>> chain;
-  if (header.fileBlocks == 0 || header.firstBlock == 0) {
+int64_t ParadoxChainRecords(const ParadoxBlockChain& chain, int recordSize) {
+  int64_t records = 0;
+  for (const auto& [number, block] : chain) records += block.RecordCount(recordSize);
+  return records;
+}
+
+ParadoxBlockChain ReadParadoxBlockChain(int fd, const ParadoxHeader& header, const std::string& path,
+                                        bool allowInterruptedPost) {
+  ParadoxBlockChain chain;
+  const int64_t fileSize = lseek(fd, 0, SEEK_END);
+  // An interrupted Post may have linked one whole block past the counted ones.
+  const bool extraBlockInFile = allowInterruptedPost && fileSize >= header.BlockOffset(header.fileBlocks + 2);
+  const int highestBlock = header.fileBlocks + (extraBlockInFile ? 1 : 0);
+  const int firstBlock = header.firstBlock != 0 ? header.firstBlock : (extraBlockInFile ? 1 : 0);
+  if (highestBlock == 0 || firstBlock == 0) {
     if (header.numRecords != 0) Damaged(path, "records without blocks");
     return chain;
   }
-  const int64_t fileSize = lseek(fd, 0, SEEK_END);
   std::set<int> seen;
-  int64_t records = 0;
   int previous = 0;
   const int lastAllowed = (header.RecordsPerBlock() - 1) * header.recordSize;
-  for (int block = header.firstBlock; block != 0;) {
-    if (block < 0 || block > header.fileBlocks || !seen.insert(block).second)
-      Damaged(path, "the block chain is broken");
+  for (int block = firstBlock; block != 0;) {
+    if (block < 0 || block > highestBlock || !seen.insert(block).second) Damaged(path, "the block chain is broken");
     const int64_t offset = header.BlockOffset(block);
     if (offset + kParadoxBlockHeaderSize > fileSize) Damaged(path, "a block lies past the end of the file");
     uint8_t raw[kParadoxBlockHeaderSize];
@@ -191,12 +199,18 @@ std::vector<std::pair<int, ParadoxBlockHeader>> ReadParadoxBlockChain(int fd, co
     if (bh.previous != previous) Damaged(path, "the block chain is broken");
     if (bh.lastRecordOffset > lastAllowed || (bh.lastRecordOffset >= 0 && bh.lastRecordOffset % header.recordSize != 0))
       Damaged(path, "a block holds a bad record count");
-    records += bh.RecordCount(header.recordSize);
     chain.emplace_back(block, bh);
     previous = block;
     block = bh.next;
   }
-  if (records != header.numRecords) Damaged(path, "the record count differs from the blocks");
-  if (previous != header.lastBlock) Damaged(path, "the last block differs from the header");
+  const int64_t records = ParadoxChainRecords(chain, header.recordSize);
+  const bool exact = records == header.numRecords && previous == header.lastBlock;
+  const bool interrupted = allowInterruptedPost && records == header.numRecords + 1 &&
+                           (previous == header.lastBlock || (previous == header.fileBlocks + 1 && chain.size() >= 1 &&
+                                                             chain.back().second.previous == header.lastBlock));
+  if (!exact && !interrupted) {
+    if (records != header.numRecords) Damaged(path, "the record count differs from the blocks");
+    Damaged(path, "the last block differs from the header");
+  }
   return chain;
 }

@@ -104,10 +104,19 @@ struct ParadoxBlockHeader {
   int RecordCount(int recordSize) const { return lastRecordOffset < 0 ? 0 : lastRecordOffset / recordSize + 1; }
 };
 
+using ParadoxBlockChain = std::vector<std::pair<int, ParadoxBlockHeader>>;
+
 // Block numbers of the chain from the first block, each with its header;
 // DataError when the chain loops, leaves the file or disagrees with the header.
-std::vector<std::pair<int, ParadoxBlockHeader>> ReadParadoxBlockChain(int fd, const ParadoxHeader& header,
-                                                                       const std::string& path);
+// With allowInterruptedPost, a chain holding one record more than the header
+// counts (a Post cut short after its record and block were written, before
+// the header's counters) is accepted, also when that record opened a new
+// block right after the header's last one.
+ParadoxBlockChain ReadParadoxBlockChain(int fd, const ParadoxHeader& header, const std::string& path,
+                                        bool allowInterruptedPost = false);
+
+// Records held by the blocks of a chain.
+int64_t ParadoxChainRecords(const ParadoxBlockChain& chain, int recordSize);
 
 // Little-endian access to header words.
 uint16_t ReadWord(const uint8_t* at);

@@ -49,7 +49,7 @@ std::vector<ParadoxRow> ParadoxReader::ReadRows() const {
   std::vector<ParadoxRow> rows;
   rows.reserve(static_cast<size_t>(header.numRecords));
   std::vector<uint8_t> block(static_cast<size_t>(header.blockSize));
-  for (const auto& [number, blockHeader] : ReadParadoxBlockChain(file.Descriptor(), header, path_)) {
+  for (const auto& [number, blockHeader] : ReadParadoxBlockChain(file.Descriptor(), header, path_, true)) {
     const int count = blockHeader.RecordCount(header.recordSize);
     if (count == 0) continue;
     const size_t used = kParadoxBlockHeaderSize + static_cast<size_t>(count) * header.recordSize;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "CodePage.h"
@@ -53,6 +54,7 @@ struct ParadoxTable::Impl {
   ParadoxHeader header;
   std::unique_ptr<CodePage> codePage;
   std::vector<FieldCodec> codecs;
+  std::unordered_map<std::string, int> columnByName;  // lower-case name -> column
   std::vector<bool> required;  // columns a record may not leave blank
   State state = State::Inactive;
   std::vector<uint8_t> record;
@@ -84,12 +86,30 @@ static std::unique_ptr<ParadoxFile> OpenChecked(const std::string& objectName, c
     throw DataError("The table " + path + " has an index (" + *index + "), which cannot be written yet");
   if (header.bytes[ParadoxOffset::WriteProtected] != 0) throw DataError("The table " + path + " is write protected");
   CodePage check(header.codePage, header.sortOrder);  // fails for a code page we cannot convert
-  auto blocks = ReadParadoxBlockChain(file->Descriptor(), header, path);
-  if (forAppending) {
+  if (!forAppending) return file;  // emptying needs no more than a sound header
+  auto blocks = ReadParadoxBlockChain(file->Descriptor(), header, path, true);
+  {
     if (header.usedBlocks != header.fileBlocks || header.firstFreeBlock != 0)
       throw DataError("The table " + path + " holds free blocks; empty it first");
     if (file->Size() < header.headerSize + int64_t(header.fileBlocks) * header.blockSize)
       throw DataError("The table " + path + " is damaged or is no Paradox table: the file is shorter than its blocks");
+  }
+  if (ParadoxChainRecords(blocks, header.recordSize) != header.numRecords) {
+    // A Post cut short after writing its record: count the record, as the
+    // blocks already hold it whole.
+    std::vector<uint8_t> start(header.bytes.begin(), header.bytes.begin() + 0x58);
+    header.numRecords += 1;
+    WriteLong(&start[ParadoxOffset::NumRecords], header.numRecords);
+    const int last = blocks.back().first;
+    if (last > header.fileBlocks) {
+      for (int offset : {ParadoxOffset::UsedBlocks, ParadoxOffset::FileBlocks, ParadoxOffset::LastBlock, ParadoxOffset::MaxBlocks})
+        WriteWord(&start[offset], static_cast<uint16_t>(last));
+      WriteWord(&start[ParadoxOffset::FirstBlock], static_cast<uint16_t>(blocks.front().first));
+      header.usedBlocks = header.fileBlocks = header.lastBlock = last;
+      header.firstBlock = blocks.front().first;
+    }
+    file->WriteAt(0, start.data(), start.size());
+    std::copy(start.begin(), start.end(), header.bytes.begin());
   }
   if (chain) *chain = std::move(blocks);
   return file;
@@ -123,6 +143,7 @@ void ParadoxTable::Close() {
   impl_->record.clear();
   impl_->modified = false;
   impl_->codecs.clear();
+  impl_->columnByName.clear();
   impl_->codePage.reset();
   impl_->file.reset();  // releases our lock
   impl_->state = State::Inactive;
@@ -158,10 +179,12 @@ void ParadoxTable::Open() {
   auto file = OpenChecked(name_, table_name_, impl.header, true, &chain);
   impl.codePage = std::make_unique<CodePage>(impl.header.codePage, impl.header.sortOrder);
   impl.codecs.clear();
+  impl.columnByName.clear();
   impl.autoIncrementField = -1;
   for (size_t i = 0; i < impl.header.fields.size(); ++i) {
     const ParadoxField& field = impl.header.fields[i];
     impl.codecs.emplace_back(field, impl.codePage->ToUtf8(field.name), *impl.codePage);
+    impl.columnByName.emplace(Lower(impl.codecs.back().Name()), static_cast<int>(i));
     if (field.type == ParadoxType::AutoIncrement) impl.autoIncrementField = static_cast<int>(i);
   }
   impl.required.assign(impl.codecs.size(), false);
@@ -187,8 +210,8 @@ void ParadoxTable::Append() {
 }
 
 TargetField ParadoxTable::FieldByName(std::string_view name) {
-  for (size_t i = 0; i < impl_->codecs.size(); ++i)
-    if (SameColumnName(impl_->codecs[i].Name(), name)) return TargetField(*this, static_cast<int>(i));
+  const auto found = impl_->columnByName.find(Lower(std::string(name)));
+  if (found != impl_->columnByName.end()) return TargetField(*this, found->second);
   throw DataError(name_ + ": Field '" + std::string(name) + "' not found");
 }
 

@@ -228,7 +228,9 @@ TEST_F(ConversionTable, PxlibReadsEveryTypeWeWrite) {
   EXPECT_EQ(row[9], std::nullopt);
   EXPECT_EQ(rows[1][6], "0");
   for (size_t i = 0; i < rows[1].size(); ++i) {
-    if (i != 6) EXPECT_EQ(rows[1][i], std::nullopt) << "column " << i << " of a blank record";
+    if (i != 6) {
+      EXPECT_EQ(rows[1][i], std::nullopt) << "column " << i << " of a blank record";
+    }
   }
   EXPECT_TRUE(pxlib.Errors().empty());
 }

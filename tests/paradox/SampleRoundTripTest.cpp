@@ -71,7 +71,9 @@ TEST_P(SampleRoundTrip, EmptiedLikeTheBdeThenRefilledWithItsOwnRecords) {
   std::set<size_t> zeroed;
   for (size_t o : {0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x3A, 0x3B, 0x4D, 0x4E}) zeroed.insert(o);
   for (size_t o = 0; o < emptied.size(); ++o) {
-    if (!zeroed.count(o)) ASSERT_EQ(Hex(emptied[o]), Hex(original[o])) << "header byte " << o << " changed by emptying";
+    if (!zeroed.count(o)) {
+      ASSERT_EQ(Hex(emptied[o]), Hex(original[o])) << "header byte " << o << " changed by emptying";
+    }
   }
   {
     PxlibTable pxlib(path);
@@ -91,7 +93,9 @@ TEST_P(SampleRoundTrip, EmptiedLikeTheBdeThenRefilledWithItsOwnRecords) {
   ASSERT_GE(refilled.size(), static_cast<size_t>(headerSize));
   const std::set<size_t> counters = CounterBytes();
   for (size_t o = 0; o < static_cast<size_t>(headerSize); ++o) {
-    if (!counters.count(o)) ASSERT_EQ(Hex(refilled[o]), Hex(original[o])) << "header byte " << o << " changed by refilling";
+    if (!counters.count(o)) {
+      ASSERT_EQ(Hex(refilled[o]), Hex(original[o])) << "header byte " << o << " changed by refilling";
+    }
   }
 
   PxlibTable pxlib(path);

@@ -118,6 +118,55 @@ TEST_F(SmallTable, ACrashKeepsEveryPostedRecordInAValidTable) {
   EXPECT_EQ(ParadoxReader(path_).RecordCount(), kPosted + 1);
 }
 
+// A Post cut short after its record (and a new block) reached the file but
+// before the header's counters: made by posting and then putting the earlier
+// header back. Open counts the whole record; emptying works as ever.
+class InterruptedPost : public SmallTable, public ::testing::WithParamInterface<int> {
+ protected:
+  void MakeInterruptedState(int postedBefore) {
+    table_.Open();
+    for (int i = 1; i <= postedBefore; ++i) {
+      AppendRow(table_, i);
+      table_.Post();
+    }
+    table_.Close();
+    const std::vector<uint8_t> header = FileBytes(path_);
+    table_.Open();
+    AppendRow(table_, postedBefore + 1);
+    table_.Post();
+    table_.Close();
+    std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+    file.write(reinterpret_cast<const char*>(header.data()), ReadWord(&header[ParadoxOffset::HeaderSize]));
+  }
+};
+
+TEST_P(InterruptedPost, OpenCountsTheWrittenRecord) {
+  const int postedBefore = GetParam();
+  MakeInterruptedState(postedBefore);
+  EXPECT_EQ(PxlibTable(path_).RecordCount(), postedBefore) << "the header still counts the records before";
+
+  table_.Open();
+  AppendRow(table_, postedBefore + 2);
+  table_.Post();
+  table_.Close();
+  PxlibTable pxlib(path_);
+  const std::vector<PxlibRow> rows = pxlib.Rows();
+  ASSERT_EQ(rows.size(), static_cast<size_t>(postedBefore + 2));
+  for (int i = 1; i <= postedBefore + 2; ++i) EXPECT_EQ(rows[i - 1][0], CodeOf(i));
+  EXPECT_TRUE(pxlib.Errors().empty());
+  EXPECT_EQ(ParadoxReader(path_).RecordCount(), postedBefore + 2);
+}
+
+TEST_P(InterruptedPost, EmptyTableStillEmptiesIt) {
+  MakeInterruptedState(GetParam());
+  table_.EmptyTable();
+  EXPECT_EQ(ParadoxReader(path_).ReadRows().size(), 0u);
+  EXPECT_EQ(PxlibTable(path_).RecordCount(), 0);
+}
+
+// Before the first record, inside a block, and when the record opens a new block.
+INSTANTIATE_TEST_SUITE_P(Moments, InterruptedPost, ::testing::Values(0, 10, 42, 84));
+
 TEST_F(SmallTable, CloseDropsTheUnpostedRecord) {
   table_.Open();
   AppendRow(table_, 1);

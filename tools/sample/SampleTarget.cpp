@@ -64,7 +64,7 @@ void WriteSampleTarget(const std::string& path, const SampleTargetOptions& optio
   create.codePage = 1256;
   create.sortOrder = "ANSII850";
   create.sortOrderId = 0x11;
-  create.blockSize = 4096;
+  create.blockSize = 16384;  // as the BDE's larger Paradox 7 tables; 14 records a block
   CreateParadoxTable(path, EleveFieldSpecs(), create);
 
   // Stale rows of an earlier year, written through the engine itself.

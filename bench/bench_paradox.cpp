@@ -1,0 +1,61 @@
+// Posts 100,000 records of the sample ELEVE.DB layout (87 transfer columns
+// set as the transfer sets them) and prints records posted per second and the
+// file size against record count times record size. Run by hand.
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "ParadoxReader.h"
+#include "ParadoxTable.h"
+#include "RegionalSettings.h"
+#include "SampleTarget.h"
+#include "SampleTargetLayout.h"
+#include "TempDir.h"
+
+int main(int argc, char** argv) {
+  const int records = argc > 1 ? std::stoi(argv[1]) : 100000;
+  TempDir dir;
+  const std::string path = dir.File("ELEVE.DB");
+  WriteSampleTarget(path, {false, 5, 1});
+  const std::vector<std::string> columns = EleveTransferColumns();
+
+  ParadoxTable table;
+  table.SetRegionalSettings(RegionalSettings(',', "dd/MM/yyyy"));
+  table.SetTableName(path);
+  table.EmptyTable();
+  table.Open();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 1; i <= records; ++i) {
+    table.Append();
+    for (const std::string& column : columns) {
+      if (column == "class") {
+        table.FieldByName(column).SetAsInteger(1 + i % 12);
+      } else if (column == "date_nais") {
+        table.FieldByName(column).SetAsString(std::to_string(1 + i % 28) + "/0" + std::to_string(1 + i % 9) + "/2010");
+      } else if (column == "nbf_m" || column == "nbf_f" || column == "SEXE") {
+        table.FieldByName(column).SetAsString(std::to_string(1 + i % 2));
+      } else if (column == "CODE_E") {
+        table.FieldByName(column).SetAsString("00000" + std::to_string(i));
+      } else if (column.front() == 'N' || column.front() == 'E') {
+        table.FieldByName(column).SetAsString(std::to_string(i % 20) + "," + std::to_string(i % 100));
+      } else {
+        table.FieldByName(column).SetAsString("محمد الأمين بن عبد الرحمان");
+      }
+    }
+    table.Post();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  table.Close();
+
+  const ParadoxReader reader(path);
+  const auto size = std::filesystem::file_size(path);
+  const double data = double(reader.RecordCount()) * reader.Header().recordSize;
+  std::printf("records posted: %d in %.2f s: %.0f records per second\n", records, seconds, records / seconds);
+  std::printf("record size %d bytes, block size %d bytes, %d records per block, %d blocks\n", reader.Header().recordSize,
+              reader.Header().blockSize, reader.Header().RecordsPerBlock(), reader.Header().fileBlocks);
+  std::printf("file size %ju bytes; records x record size %.0f bytes; ratio %.3f\n", static_cast<uintmax_t>(size), data,
+              size / data);
+  return reader.RecordCount() == records ? 0 : 1;
+}
