@@ -112,7 +112,8 @@ TEST_F(WindowRunTest, EachStartMessageIsShownAndMovesTheFocus) {
     EXPECT_EQ(title, U(c.title));
     EXPECT_EQ(caption, U(c.caption));
     EXPECT_EQ(info, U(c.info));
-    EXPECT_EQ(QApplication::focusWidget(), c.focus) << c.target << " " << c.source;
+    // The window's own focus control: it has it again once the window is active.
+    EXPECT_EQ(form.focusWidget(), c.focus) << c.target << " " << c.source;
     EXPECT_TRUE(form.RzBitBtn1->isEnabled());
     EXPECT_EQ(form.LabProgress->text(), U(kReady));
     EXPECT_EQ(form.ProgressBar1->value(), 0);

@@ -1,0 +1,106 @@
+// eleve-screenshots: shows the two windows on a real display (Xvfb in the
+// screenshots script), drives a run on given files and saves what the screen
+// shows: the main window at start, during the run, after it, and the message
+// dialog with the missing-target message.
+//
+// Usage: eleve-screenshots --out DIR --source data.ib --target ELEVE.DB
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+
+#include "EleveApplication.h"
+#include "Pictures.h"
+#include "Unit1.h"
+#include "Unit3.h"
+
+namespace {
+
+// Saves the screen's pixels under the window's frame (falling back to the
+// widget's own rendering when the platform cannot read the screen).
+bool Save(QWidget* window, const QString& file) {
+  QApplication::processEvents();
+  QPixmap shot;
+  if (QScreen* screen = window->screen()) {
+    const QRect frame = window->frameGeometry();
+    shot = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+  }
+  if (shot.isNull()) shot = window->grab();
+  const bool saved = shot.save(file);
+  std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "cannot write",
+               file.toUtf8().constData());
+  return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  EleveApplication application(argc, argv);
+  application.setWindowIcon(ProgramIcon());
+  QString out, source, target;
+  const QStringList args = QCoreApplication::arguments();
+  for (int i = 1; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--out") out = args[i + 1];
+    else if (args[i] == "--source") source = args[i + 1];
+    else if (args[i] == "--target") target = args[i + 1];
+  }
+  if (out.isEmpty() || source.isEmpty() || target.isEmpty()) {
+    std::fputs("Usage: eleve-screenshots --out DIR --source data.ib --target ELEVE.DB\n", stderr);
+    return 2;
+  }
+  QDir().mkpath(out);
+  const QDir dir(out);
+  bool ok = true;
+
+  TForm2 Form2;
+  TDlgs Dlgs(&Form2);
+  Form2.SetDlgs(&Dlgs);
+  Form2.show();
+  if (!QTest::qWaitForWindowExposed(&Form2)) return 1;
+  QTest::qWait(300);
+  ok &= Save(&Form2, dir.filePath("main-start.png"));
+
+  // Message A: the target box names no file.
+  Form2.EdtOrient->setText(dir.filePath("missing/ELEVE.DB"));
+  QTimer dialogWatch;
+  QObject::connect(&dialogWatch, &QTimer::timeout, [&] {
+    if (!Dlgs.isVisible()) return;
+    dialogWatch.stop();
+    QTest::qWait(300);
+    ok &= Save(&Dlgs, dir.filePath("dialog-message-a.png"));
+    Dlgs.BtnNo->click();
+  });
+  dialogWatch.start(20);
+  QTest::mouseClick(Form2.RzBitBtn1, Qt::LeftButton);
+
+  // A run on the given files, caught half way.
+  Form2.EdtOrient->setText(target);
+  Form2.EdtPed->setText(source);
+  Form2.EdtEtbCode->setText("16052");
+  bool caught = false;
+  QTimer runWatch;
+  runWatch.setInterval(0);
+  QObject::connect(&runWatch, &QTimer::timeout, [&] {
+    const QProgressBar* bar = Form2.ProgressBar1;
+    if (caught || bar->maximum() <= 1 || bar->value() < bar->maximum() / 2) return;
+    caught = true;
+    ok &= Save(&Form2, dir.filePath("main-running.png"));
+  });
+  runWatch.start();
+  QTest::mouseClick(Form2.RzBitBtn1, Qt::LeftButton);
+  runWatch.stop();
+  if (!caught) std::fputs("the run ended before it could be caught half way\n", stderr);
+  ok &= caught;
+  QTest::qWait(200);
+  ok &= Save(&Form2, dir.filePath("main-finished.png"));
+
+  // A wider window: the boxes stretch, the picture and the buttons keep their edges.
+  Form2.resize(640, 367);
+  QTest::qWait(200);
+  ok &= Save(&Form2, dir.filePath("main-wide.png"));
+  return ok ? 0 : 1;
+}
