@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,9 +96,15 @@ TEST_F(SourceReadTest, EachColumnTypeReadsAsTextNumberAndInteger) {
     SCOPED_TRACE(c.what);
     SourceField field = reads.FieldByName("c" + std::to_string(i));
     EXPECT_EQ(field.IsNull(), c.isNull);
-    if (c.text) EXPECT_EQ(field.AsString(), *c.text);
-    if (c.number) EXPECT_DOUBLE_EQ(field.AsFloat(), *c.number);
-    if (c.integer) EXPECT_EQ(field.AsInteger(), *c.integer);
+    if (c.text) {
+      EXPECT_EQ(field.AsString(), *c.text);
+    }
+    if (c.number) {
+      EXPECT_DOUBLE_EQ(field.AsFloat(), *c.number);
+    }
+    if (c.integer) {
+      EXPECT_EQ(field.AsInteger(), *c.integer);
+    }
   }
 }
 
@@ -202,6 +209,35 @@ TEST_F(SourceReadTest, StreamCodesKeepTheirLeadingZero) {
   EXPECT_DOUBLE_EQ(source.TOTE.FieldByName("BACBEF12").AsFloat(), 9.5);
   EXPECT_EQ(source.TOTE.FieldByName("DATEN").AsString(), RegionalSettings::Current().FormatDate({2012, 1, 31}));
   EXPECT_EQ(source.TOTE.FieldByName("FRE_G").AsString(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SourceReadTest, ReadsThatCannotConvertFailWithTheValue) {
+  fixture_.ExecBytes("CREATE TABLE ODD (T VARCHAR(10), D DATE, BIG NUMERIC(18,0))");
+  fixture_.ExecBytes("INSERT INTO ODD VALUES ('  abc', '2012-03-04', 5000000000)");
+  SourceDataset odd(db_, "ODD", "SELECT T, D, BIG FROM ODD");
+  odd.Open();
+  struct { const char* what; std::function<void()> read; const char* inText; } cases[] = {
+      {"text as integer", [&] { odd.FieldByName("T").AsInteger(); }, "abc"},
+      {"text as number", [&] { odd.FieldByName("T").AsFloat(); }, "abc"},
+      {"date as integer", [&] { odd.FieldByName("D").AsInteger(); }, "D"},
+      {"beyond 32 bits as integer", [&] { odd.FieldByName("BIG").AsInteger(); }, "5000000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.read();
+      ADD_FAILURE() << "no failure";
+    } catch (const DataError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.inText), std::string::npos) << e.what();
+    }
+  }
+  // What does convert: the big number as a float, the date as text.
+  EXPECT_DOUBLE_EQ(odd.FieldByName("BIG").AsFloat(), 5e9);
+  EXPECT_EQ(odd.FieldByName("D").AsString(), RegionalSettings::Current().FormatDate({2012, 3, 4}));
 }
 
 }  // namespace
