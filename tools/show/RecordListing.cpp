@@ -49,7 +49,7 @@ std::string ListMainColumns(const std::vector<ParadoxRow>& rows, int count) {
         names += (names.empty() ? "" : ", ") + std::string(column);
         values += (values.empty() ? "" : " / ") + Value(rows[i], column);
       }
-      out += "  " + Padded(item.label, 30) + Padded("[" + names + "]", 24) + values + "\n";
+      out += "  " + Padded(item.label, 34) + Padded("[" + names + "]", 24) + values + "\n";
     }
     out += "\n";
   }
