@@ -60,6 +60,51 @@ bool ConvertPiece(iconv_t handle, std::string_view in, std::string& out) {
   return true;
 }
 
+std::string Utf8Of(char32_t code) {
+  std::string out;
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+  return out;
+}
+
+// DOS code page 720 (Arabic), which iconv does not know: the characters that
+// differ from code page 437, by byte from 0x80; 0 where the byte is undefined.
+// The line-drawing and symbol bytes are those of code page 437.
+constexpr char32_t kDos720Differences[] = {
+    /* 80 */ 0, 0, 0x00E9, 0x00E2, 0, 0x00E0, 0, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0, 0, 0,
+    /* 90 */ 0, 0x0651, 0x0652, 0x00F4, 0x00A4, 0x0640, 0x00FB, 0x00F9, 0x0621, 0x0622, 0x0623, 0x0624, 0x00A3, 0x0625, 0x0626, 0x0627,
+    /* A0 */ 0x0628, 0x0629, 0x062A, 0x062B, 0x062C, 0x062D, 0x062E, 0x062F, 0x0630, 0x0631, 0x0632, 0x0633, 0x0634, 0x0635, 0x00AB, 0x00BB,
+};
+constexpr char32_t kDos720Letters[] = {  // from 0xE0
+    0x0636, 0x0637, 0x0638, 0x0639, 0x063A, 0x0641, 0x00B5, 0x0642, 0x0643, 0x0644, 0x0645, 0x0646, 0x0647, 0x0648, 0x0649, 0x064A,
+    0x2261, 0x064B, 0x064C, 0x064D, 0x064E, 0x064F, 0x0650,
+};
+
+// Arabic letters U+0621..U+064A and the first of their presentation forms
+// (isolated, then final, initial and medial follow it); 0 for no letter.
+// DOS Arabic code pages such as 864 hold only presentation forms, so a letter
+// they lack is written as one of its forms.
+constexpr char32_t kArabicForms[] = {
+    0xFE80, 0xFE81, 0xFE83, 0xFE85, 0xFE87, 0xFE89, 0xFE8D, 0xFE8F, 0xFE93, 0xFE95, 0xFE99, 0xFE9D, 0xFEA1, 0xFEA5,
+    0xFEA9, 0xFEAB, 0xFEAD, 0xFEAF, 0xFEB1, 0xFEB5, 0xFEB9, 0xFEBD, 0xFEC1, 0xFEC5, 0xFEC9, 0xFECD, 0,      0,
+    0,      0,      0,      0,      0xFED1, 0xFED5, 0xFED9, 0xFEDD, 0xFEE1, 0xFEE5, 0xFEE9, 0xFEED, 0xFEEF, 0xFEF1,
+};
+
+// The code point of one UTF-8 sequence of two or three bytes (0 otherwise).
+char32_t CodePointOf(std::string_view utf8) {
+  if (utf8.size() == 2) return (char32_t(utf8[0] & 0x1F) << 6) | (utf8[1] & 0x3F);
+  if (utf8.size() == 3) return (char32_t(utf8[0] & 0x0F) << 12) | (char32_t(utf8[1] & 0x3F) << 6) | (utf8[2] & 0x3F);
+  return 0;
+}
+
 }  // namespace
 
 // The conversions of one code page. Single-byte code pages are turned into
@@ -78,7 +123,8 @@ struct CodePage::Converters {
 
 CodePage::CodePage(int number, std::string_view sortOrder)
     : number_(number), charset_(CharsetOf(number, sortOrder)) {
-  converters_ = std::make_unique<Converters>(charset_);
+  const bool dos720 = number == 720;
+  converters_ = std::make_unique<Converters>(dos720 ? std::string("CP437") : charset_);
   if (!converters_->toTable.Valid() || !converters_->toUtf8.Valid())
     throw DataError("Code page " + std::to_string(number) + " of the table is not supported");
   converters_->singleByte = number != 932 && number != 936 && number != 949 && number != 950;
@@ -86,7 +132,14 @@ CodePage::CodePage(int number, std::string_view sortOrder)
   for (int byte = 0x80; byte <= 0xFF; ++byte) {
     const char c = static_cast<char>(byte);
     std::string utf8;
-    if (!ConvertPiece(converters_->toUtf8.Get(), std::string_view(&c, 1), utf8)) continue;
+    if (dos720 && byte < 0xB0) {
+      if (kDos720Differences[byte - 0x80] == 0) continue;
+      utf8 = Utf8Of(kDos720Differences[byte - 0x80]);
+    } else if (dos720 && byte >= 0xE0 && byte < 0xF7) {
+      utf8 = Utf8Of(kDos720Letters[byte - 0xE0]);
+    } else if (!ConvertPiece(converters_->toUtf8.Get(), std::string_view(&c, 1), utf8)) {
+      continue;
+    }
     converters_->fromUtf8.emplace(utf8, c);
     converters_->upperHalf[byte - 0x80] = std::move(utf8);
   }
@@ -110,14 +163,28 @@ std::string CodePage::FromUtf8(std::string_view text) const {
     size_t length = std::min(Utf8Length(lead), text.size() - i);
     const std::string_view piece = text.substr(i, length);
     if (converters_->singleByte) {
-      const auto found = converters_->fromUtf8.find(std::string(piece));
-      out.push_back(found == converters_->fromUtf8.end() ? '?' : found->second);
+      out.push_back(SingleByteOf(piece));
     } else if (!ConvertPiece(converters_->toTable.Get(), piece, out)) {
       out.push_back('?');
     }
     i += length;
   }
   return out;
+}
+
+char CodePage::SingleByteOf(std::string_view utf8) const {
+  const auto& table = converters_->fromUtf8;
+  if (const auto found = table.find(std::string(utf8)); found != table.end()) return found->second;
+  const char32_t code = CodePointOf(utf8);
+  if (code >= 0x0621 && code <= 0x064A) {
+    if (const char32_t first = kArabicForms[code - 0x0621]; first != 0) {
+      const int forms = code == 0x0621 ? 1 : (code <= 0x0625 || code == 0x0627 || code == 0x0629 || (code >= 0x062F && code <= 0x0632) ||
+                                              code == 0x0648 || code == 0x0649) ? 2 : 4;
+      for (int i = 0; i < forms; ++i)
+        if (const auto found = table.find(Utf8Of(first + i)); found != table.end()) return found->second;
+    }
+  }
+  return '?';
 }
 
 std::string CodePage::ToUtf8(std::string_view bytes) const {

@@ -20,12 +20,15 @@ class CodePage {
   const std::string& CharsetName() const { return charset_; }
 
   // Each character the code page lacks becomes '?'; invalid UTF-8 bytes too.
+  // An Arabic letter missing from a code page that holds its presentation
+  // forms (DOS 864) is written as one of those forms.
   std::string FromUtf8(std::string_view text) const;
   // Bytes the code page leaves undefined become U+FFFD.
   std::string ToUtf8(std::string_view bytes) const;
 
  private:
   struct Converters;
+  char SingleByteOf(std::string_view utf8) const;  // '?' when the code page lacks the character
   int number_;
   std::string charset_;
   std::unique_ptr<Converters> converters_;

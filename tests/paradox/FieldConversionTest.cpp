@@ -2,13 +2,13 @@
 // (read back by our reader and by pxlib) and the field layer's failure texts.
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "DataError.h"
+#include "IconvBytes.h"
 #include "ParadoxCreate.h"
 #include "ParadoxReader.h"
 #include "ParadoxTable.h"
@@ -174,21 +174,6 @@ TEST_F(ConversionTable, AnUnknownColumnNamesTheTableObject) {
   }
   EXPECT_EQ(table_.FieldByName("NA3").FieldName(), "Na3");
   EXPECT_EQ(table_.FieldByName("na3").FieldName(), "Na3");
-}
-
-// The bytes iconv makes of UTF-8 text in a code page (independent of our conversion).
-std::string IconvBytes(const std::string& text, const char* charset) {
-  iconv_t handle = iconv_open(charset, "UTF-8");
-  std::string out(text.size() * 2, '\0');
-  char* in = const_cast<char*>(text.data());
-  size_t inLeft = text.size();
-  char* target = out.data();
-  size_t outLeft = out.size();
-  const size_t done = iconv(handle, &in, &inLeft, &target, &outLeft);
-  iconv_close(handle);
-  EXPECT_NE(done, static_cast<size_t>(-1));
-  out.resize(out.size() - outLeft);
-  return out;
 }
 
 // Every type we write, read back by pxlib.
