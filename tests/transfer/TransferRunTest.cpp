@@ -91,6 +91,17 @@ TEST(TransferRun, ReportsCountsAndEmptiesTheStaleRowsFirst) {
   EXPECT_EQ(ParadoxReader(setting.targetPath).RecordCount(), 5);
 }
 
+TEST(TransferRun, TwoRunsInARowLeaveOnlyTheSecondRunsRecords) {
+  RunSetting setting;
+  FillThreeClasses(setting.Source());
+  setting.Start();
+  setting.view.schoolCode = "2";
+  TransferRun second(setting.view);
+  second.RzBitBtn1Click(nullptr);
+  EXPECT_EQ(Column(TargetRows(setting.targetPath), "CODE_E"),
+            (std::vector<std::string>{"20001", "20002", "20003", "20004", "20005"}));
+}
+
 TEST(TransferRun, ALevelWithoutClassesLeavesTheTargetEmpty) {
   RunSetting setting;
   setting.Source().AddLevel({});

@@ -1,0 +1,97 @@
+// The console face of the run: what reaches standard error, with and without
+// a progress bar, and the stop between records.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "ConsoleView.h"
+
+namespace {
+
+// Plays a short run on a console view writing into a temporary file and
+// returns what was written.
+std::string Played(bool drawBar) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
+  CommandLine line;
+  volatile std::sig_atomic_t stop = 0;
+  ConsoleView view(line, stop, file.get(), drawBar);
+  view.SetProgressPosition(0);
+  view.SetProgressMax(4);
+  view.SetStartEnabled(false);
+  view.SetStatusText("معالجة الفوج التربوي 4م1");
+  view.StepProgress();
+  view.StepProgress();
+  view.SetStatusText("معالجة الفوج التربوي 4م2");
+  view.StepProgress();
+  view.SetProgressPosition(0);
+  view.SetStatusText("انتهت العملية");
+  view.FinishBar();
+  std::fflush(file.get());
+  std::rewind(file.get());
+  std::string text;
+  for (int c; (c = std::fgetc(file.get())) != EOF;) text.push_back(static_cast<char>(c));
+  return text;
+}
+
+TEST(ConsoleView, WithoutATerminalEachStatusTextIsALine) {
+  EXPECT_EQ(Played(false),
+            "معالجة الفوج التربوي 4م1\nمعالجة الفوج التربوي 4م2\nانتهت العملية\n");
+}
+
+TEST(ConsoleView, OnATerminalOneBarLineShowsStudentsWrittenAndTheClass) {
+  const std::string text = Played(true);
+  // Each drawing starts at the line's beginning and clears what was there.
+  const char* drawings[] = {
+      "\r[..............................] 0/4  معالجة الفوج التربوي 4م1\033[K",
+      "\r[#######.......................] 1/4  معالجة الفوج التربوي 4م1\033[K",
+      "\r[###############...............] 2/4  معالجة الفوج التربوي 4م1\033[K",
+      "\r[###############...............] 2/4  معالجة الفوج التربوي 4م2\033[K",
+      "\r[######################........] 3/4  معالجة الفوج التربوي 4م2\033[K",
+      // The run puts the bar back to 0 at the end; the line keeps the count.
+      "\r[######################........] 3/4  انتهت العملية\033[K\n",
+  };
+  std::string expected;
+  for (const char* d : drawings) expected += d;
+  EXPECT_EQ(text, expected);
+}
+
+TEST(ConsoleView, MessagesPrintCaptionMainTextAndHint) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
+  CommandLine line;
+  volatile std::sig_atomic_t stop = 0;
+  ConsoleView view(line, stop, file.get(), false);
+  EXPECT_FALSE(view.MessageShown());
+  view.ShowMessage("main", "caption", "hint");
+  EXPECT_TRUE(view.MessageShown());
+  std::rewind(file.get());
+  char buffer[64] = {};
+  const std::size_t got = std::fread(buffer, 1, sizeof buffer - 1, file.get());
+  EXPECT_EQ(std::string(buffer, got), "caption\nmain\nhint\n");
+}
+
+TEST(ConsoleView, PendingEventsRaiseTheStopOnlyOnceASignalCame) {
+  CommandLine line;
+  volatile std::sig_atomic_t stop = 0;
+  ConsoleView view(line, stop, stderr, false);
+  EXPECT_NO_THROW(view.ProcessPendingEvents());
+  stop = 1;
+  EXPECT_THROW(view.ProcessPendingEvents(), RunInterrupted);
+}
+
+TEST(ConsoleView, TheBoxesAreTheCommandLinesOptions) {
+  CommandLine line;
+  line.source = "/s/data.ib";
+  line.target = "/t/ELEVE.DB";
+  line.schoolCode = "077";
+  volatile std::sig_atomic_t stop = 0;
+  ConsoleView view(line, stop, stderr, false);
+  EXPECT_EQ(view.GetSourcePath(), "/s/data.ib");
+  EXPECT_EQ(view.GetTargetPath(), "/t/ELEVE.DB");
+  EXPECT_EQ(view.GetSchoolCode(), "077");
+}
+
+}  // namespace
