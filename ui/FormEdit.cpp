@@ -2,7 +2,11 @@
 
 #include <QKeyEvent>
 
-FormEdit::FormEdit(QWidget* parent) : QLineEdit(parent) {}
+FormEdit::FormEdit(QWidget* parent) : QLineEdit(parent) {
+  // Right-to-left reading: the text stands against the right edge of the box,
+  // whatever the direction of the text itself.
+  setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+}
 
 void FormEdit::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

@@ -118,11 +118,12 @@ MainWindowView::MainWindowView(QWidget* parent) : QWidget(parent, Qt::Window) {
   PaintBackground(Panel1, kPanelColour);
   anchors_->AlignBottom(Panel1);
 
-  Label6 = new QLabel(Panel1);
+  // The version mark fits its text, keeping its right edge, so that a font
+  // wider than Tahoma does not cut it off.
+  Label6 = new AutoSizeLabel(Panel1);
   Label6->setGeometry(396, 15, 35, 10);
   Label6->setFont(FormFont(8));
-  Label6->setText(Text("الاصدار 1.1"));
-  Label6->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label6->SetCaption(Text("الاصدار 1.1"));
   Label6->setEnabled(false);
 
   RzBitBtn1 = new BitmapButton(Panel1);

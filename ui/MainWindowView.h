@@ -44,7 +44,7 @@ class MainWindowView : public QWidget, public RunView {
   QFileDialog* OpenDialog1;
   QLabel* Label5;
   FormEdit* EdtEtbCode;
-  QLabel* Label6;
+  AutoSizeLabel* Label6;
 
   // Handlers.
   void EdtOrientButtonClick(QObject* Sender);

@@ -82,7 +82,7 @@ TEST_F(MainWindowViewTest, PlacesEveryControlWhereTheLayoutSays) {
       {window.EdtEtbCode, QRect(21, 113, 394, 21)},   {window.Label3, QRect(26, 134, 389, 13)},
       {window.EdtPed, QRect(21, 150, 394, 21)},       {window.Label4, QRect(27, 182, 388, 13)},
       {window.EdtOrient, QRect(21, 199, 394, 21)},    {window.ProgressBar1, QRect(27, 272, 388, 17)},
-      {window.Panel1, QRect(0, 324, 439, 43)},        {window.Label6, QRect(396, 15, 35, 10)},
+      {window.Panel1, QRect(0, 324, 439, 43)},
       {window.RzBitBtn1, QRect(123, 6, 87, 28)},      {window.RzBitBtn2, QRect(19, 6, 87, 28)},
   };
   for (const auto& c : fixed) EXPECT_EQ(c.control->geometry(), c.geometry) << c.control->metaObject()->className();
@@ -92,7 +92,7 @@ TEST_F(MainWindowViewTest, PlacesEveryControlWhereTheLayoutSays) {
     QLabel* label;
     int right;
     int top;
-  } sized[] = {{window.Label1, 366, 16}, {window.LabProgress, 415, 256}};
+  } sized[] = {{window.Label1, 366, 16}, {window.LabProgress, 415, 256}, {window.Label6, 431, 15}};
   for (const auto& s : sized) {
     EXPECT_EQ(s.label->x() + s.label->width(), s.right);
     EXPECT_EQ(s.label->y(), s.top);
@@ -105,6 +105,37 @@ TEST_F(MainWindowViewTest, PlacesEveryControlWhereTheLayoutSays) {
     EXPECT_LE(box->Button()->x(), 2);
     EXPECT_EQ(box->Button()->focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(box->Button()->icon().isNull());
+  }
+}
+
+// The first and last columns of w's rendering, inside its frame and from
+// column `from` on, that hold dark text pixels.
+std::pair<int, int> InkColumns(QWidget* w, int from) {
+  const QImage image = w->grab().toImage();
+  int first = -1, last = -1;
+  for (int x = std::max(from, 3); x < image.width() - 3; ++x)
+    for (int y = 3; y < image.height() - 3; ++y)
+      if (image.pixelColor(x, y).lightness() < 110) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+TEST_F(MainWindowViewTest, TextsStandAgainstTheRightEdgeOfTheirBoxes) {
+  Show();
+  window.EdtPed->setText("/a/b.ib");
+  const struct {
+    QWidget* w;
+    int from;  // columns left of this belong to the box's button
+  } cases[] = {{window.EdtEtbCode, 3}, {window.EdtPed, 20}, {window.EdtOrient, 20},
+               {window.Label5, 0},     {window.Label3, 0},  {window.Label4, 0}};
+  for (const auto& c : cases) {
+    const auto [first, last] = InkColumns(c.w, c.from);
+    ASSERT_GE(first, 0) << c.w->metaObject()->className();
+    EXPECT_GT(last, c.w->width() - 16) << c.w->metaObject()->className();
+    EXPECT_GT(first, c.w->width() / 3) << c.w->metaObject()->className();
   }
 }
 
