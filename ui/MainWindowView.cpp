@@ -110,6 +110,9 @@ MainWindowView::MainWindowView(QWidget* parent) : QWidget(parent, Qt::Window) {
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
+  // The bar is no text: it fills from the left as the system's bar does in a
+  // right-to-left window, and an empty bar shows no chunk at all.
+  ProgressBar1->setLayoutDirection(Qt::LeftToRight);
   ProgressBar1->setFocusPolicy(Qt::NoFocus);
   anchors_->Keep(ProgressBar1, spread);
 
