@@ -73,12 +73,24 @@ TEST_F(MessageDialogTest, MesOkShowsItsTextsAndTheDefaultCaption) {
       {"", "", "", "رسالة خطأ"},
       {"second", "خطأ في الاتصال", "hint", "خطأ في الاتصال"},
       {"third", "", "x", "رسالة خطأ"},
+      // Longer than the labels: wrapped and cut off at the bottom; nothing grows.
+      {"لا أستطيع الاتصال بقاعدة معطيات برنامج تسيير التوجيه لأن الملف المحدد غير صالح "
+       "لا أستطيع الاتصال بقاعدة معطيات برنامج تسيير التوجيه لأن الملف المحدد غير صالح",
+       "ملف غير صالح",
+       "تأكد من أن محرك قواعد interbase مثبت على جهازك وأنه قيد التشغيل وذلك من لوحة التحكم "
+       "تأكد من أن محرك قواعد interbase مثبت على جهازك وأنه قيد التشغيل وذلك من لوحة التحكم",
+       "ملف غير صالح"},
   };
   for (const auto& call : calls) {
     QString title, caption, info;
     bool visible = false;
+    QSize shownSize;
+    QRect titleGeometry, infoGeometry;
     ModalWatch watch([&](QWidget* modal) {
       visible = modal == &dlgs && dlgs.isVisible();
+      shownSize = dlgs.size();
+      titleGeometry = dlgs.LabTitre->geometry();
+      infoGeometry = dlgs.LabInfo->geometry();
       title = dlgs.LabTitre->text();
       caption = dlgs.windowTitle();
       info = dlgs.LabInfo->text();
@@ -91,6 +103,9 @@ TEST_F(MessageDialogTest, MesOkShowsItsTextsAndTheDefaultCaption) {
     EXPECT_EQ(caption, U(call.shownCaption));
     EXPECT_EQ(info, U(call.info));
     EXPECT_FALSE(dlgs.isVisible());
+    EXPECT_EQ(shownSize, QSize(433, 200));
+    EXPECT_EQ(titleGeometry, QRect(8, 16, 359, 44));
+    EXPECT_EQ(infoGeometry, QRect(11, 75, 356, 40));
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +56,22 @@ int main(int argc, char** argv) {
   QDir().mkpath(out);
   const QDir dir(out);
   bool ok = true;
+
+  // The program icon at its four sizes, side by side on white.
+  {
+    QPixmap sheet(16 + 24 + 32 + 48 + 50, 58);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    int x = 5;
+    for (int side : {16, 24, 32, 48}) {
+      painter.drawPixmap(x, 5, ProgramIcon().pixmap(QSize(side, side)));
+      x += side + 10;
+    }
+    painter.end();
+    const QString file = dir.filePath("program-icon.png");
+    ok &= sheet.save(file);
+    std::printf("wrote %s\n", file.toUtf8().constData());
+  }
 
   TForm2 Form2;
   TDlgs Dlgs(&Form2);
