@@ -6,7 +6,7 @@ constexpr int kBarWidth = 30;
 
 }  // namespace
 
-ConsoleView::ConsoleView(const CommandLine& line, const volatile std::sig_atomic_t& stopRequested,
+ConsoleView::ConsoleView(const CommandLine& line, const std::atomic<bool>& stopRequested,
                          std::FILE* out, bool drawBar)
     : line_(line), stop_requested_(stopRequested), out_(out), draw_bar_(drawBar) {}
 
@@ -47,7 +47,7 @@ void ConsoleView::StepProgress() {
 }
 
 void ConsoleView::ProcessPendingEvents() {
-  if (stop_requested_) throw RunInterrupted();
+  if (stop_requested_.load()) throw RunInterrupted();
 }
 
 void ConsoleView::DrawBar() {

@@ -3,7 +3,7 @@
 // standard error (a progress bar when it is a terminal), and an interruption
 // raised at the run's pending-event points once a stop signal has arrived.
 
-#include <csignal>
+#include <atomic>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -20,8 +20,8 @@ class RunInterrupted : public std::runtime_error {
 
 class ConsoleView : public RunView {
  public:
-  // stopRequested is set by the signal handler; out is where everything goes.
-  ConsoleView(const CommandLine& line, const volatile std::sig_atomic_t& stopRequested,
+  // stopRequested is set when a stop signal has come; out is where everything goes.
+  ConsoleView(const CommandLine& line, const std::atomic<bool>& stopRequested,
               std::FILE* out, bool drawBar);
 
   std::string GetTargetPath() override { return line_.target; }
@@ -46,7 +46,7 @@ class ConsoleView : public RunView {
   void DrawBar();
 
   const CommandLine& line_;
-  const volatile std::sig_atomic_t& stop_requested_;
+  const std::atomic<bool>& stop_requested_;
   std::FILE* out_;
   bool draw_bar_;
   bool bar_open_ = false;

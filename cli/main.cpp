@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <csignal>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -14,6 +14,7 @@
 #include "CommandLine.h"
 #include "ConsoleView.h"
 #include "FailureText.h"
+#include "StopSignals.h"
 #include "TransferRun.h"
 
 #ifndef ELEVE_VERSION
@@ -30,20 +31,6 @@ enum ExitCode {
   kInterrupted = 130,
 };
 
-// The one thing a signal handler may touch: set here, read by the console view.
-volatile std::sig_atomic_t stop_requested = 0;
-
-extern "C" void RequestStop(int) { stop_requested = 1; }
-
-void InstallStopHandlers() {
-  struct sigaction action {};
-  action.sa_handler = RequestStop;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;  // a read or write in progress carries on
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
-
 int Interrupted(ConsoleView& view, const TransferRun& run) {
   view.FinishBar();
   std::fprintf(stderr, "توقفت العملية بطلب من المستخدم\nwritten=%d classes=%d\n",
@@ -51,8 +38,8 @@ int Interrupted(ConsoleView& view, const TransferRun& run) {
   return kInterrupted;
 }
 
-int Transfer(const CommandLine& line) {
-  ConsoleView view(line, stop_requested, stderr, isatty(fileno(stderr)) == 1);
+int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
+  ConsoleView view(line, stopRequested, stderr, isatty(fileno(stderr)) == 1);
   TransferRun run(view);
   try {
     run.RzBitBtn1Click(nullptr);
@@ -65,7 +52,7 @@ int Transfer(const CommandLine& line) {
   }
   view.FinishBar();
   if (view.MessageShown()) return kStartMessage;
-  if (stop_requested) return Interrupted(view, run);
+  if (stopRequested.load()) return Interrupted(view, run);
   std::printf("written=%d classes=%d\n", run.RecordsPosted(), run.ClassOrdinal());
   return kFinished;
 }
@@ -73,6 +60,8 @@ int Transfer(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First of all, before the database engine can start a thread of its own.
+  StopSignals stopSignals;
   std::setlocale(LC_ALL, "");
   std::vector<std::string> arguments(argv + 1, argv + argc);
   std::string error;
@@ -89,6 +78,5 @@ int main(int argc, char** argv) {
     std::printf("eleve-transfer-cli %s\n", ELEVE_VERSION);
     return kFinished;
   }
-  InstallStopHandlers();
-  return Transfer(*line);
+  return Transfer(*line, stopSignals.Requested());
 }

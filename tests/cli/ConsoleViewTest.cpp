@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,7 +17,7 @@ namespace {
 std::string Played(bool drawBar) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
   CommandLine line;
-  volatile std::sig_atomic_t stop = 0;
+  std::atomic<bool> stop{false};
   ConsoleView view(line, stop, file.get(), drawBar);
   view.SetProgressPosition(0);
   view.SetProgressMax(4);
@@ -62,7 +62,7 @@ TEST(ConsoleView, OnATerminalOneBarLineShowsStudentsWrittenAndTheClass) {
 TEST(ConsoleView, MessagesPrintCaptionMainTextAndHint) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
   CommandLine line;
-  volatile std::sig_atomic_t stop = 0;
+  std::atomic<bool> stop{false};
   ConsoleView view(line, stop, file.get(), false);
   EXPECT_FALSE(view.MessageShown());
   view.ShowMessage("main", "caption", "hint");
@@ -75,10 +75,10 @@ TEST(ConsoleView, MessagesPrintCaptionMainTextAndHint) {
 
 TEST(ConsoleView, PendingEventsRaiseTheStopOnlyOnceASignalCame) {
   CommandLine line;
-  volatile std::sig_atomic_t stop = 0;
+  std::atomic<bool> stop{false};
   ConsoleView view(line, stop, stderr, false);
   EXPECT_NO_THROW(view.ProcessPendingEvents());
-  stop = 1;
+  stop.store(true);
   EXPECT_THROW(view.ProcessPendingEvents(), RunInterrupted);
 }
 
@@ -87,7 +87,7 @@ TEST(ConsoleView, TheBoxesAreTheCommandLinesOptions) {
   line.source = "/s/data.ib";
   line.target = "/t/ELEVE.DB";
   line.schoolCode = "077";
-  volatile std::sig_atomic_t stop = 0;
+  std::atomic<bool> stop{false};
   ConsoleView view(line, stop, stderr, false);
   EXPECT_EQ(view.GetSourcePath(), "/s/data.ib");
   EXPECT_EQ(view.GetTargetPath(), "/t/ELEVE.DB");
