@@ -1,6 +1,7 @@
 #include "FirebirdClient.h"
 
 #include <dlfcn.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -201,6 +202,33 @@ namespace {
 
 enum class AttachMode { kAttach, kCreate };
 
+// The client converts a database path from the character set of the calling
+// thread's locale; our paths are UTF-8 whatever the process locale is (in the
+// "C" locale a folder with Arabic letters would not even be found). So while
+// it attaches, this thread runs under a UTF-8 locale; the previous one comes
+// back on scope exit.
+class Utf8ThreadLocale {
+ public:
+  Utf8ThreadLocale() {
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+      locale_ = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
+      if (locale_ != static_cast<locale_t>(0)) break;
+    }
+    if (locale_ != static_cast<locale_t>(0)) previous_ = uselocale(locale_);
+  }
+  ~Utf8ThreadLocale() {
+    if (locale_ == static_cast<locale_t>(0)) return;
+    uselocale(previous_);
+    freelocale(locale_);
+  }
+  Utf8ThreadLocale(const Utf8ThreadLocale&) = delete;
+  Utf8ThreadLocale& operator=(const Utf8ThreadLocale&) = delete;
+
+ private:
+  locale_t locale_ = static_cast<locale_t>(0);
+  locale_t previous_ = static_cast<locale_t>(0);
+};
+
 FirebirdAttachment Connect(const std::shared_ptr<const FirebirdClient>& client, const std::string& path,
                            std::string_view extraItems, AttachMode mode) {
   std::string block = FirebirdLoginBlock();
@@ -208,6 +236,7 @@ FirebirdAttachment Connect(const std::shared_ptr<const FirebirdClient>& client, 
   FirebirdStatus status(*client);
   FirebirdRef<IProvider> provider(client->Master()->getDispatcher());
   const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+  Utf8ThreadLocale utf8Paths;
   IAttachment* attachment =
       mode == AttachMode::kAttach
           ? provider->attachDatabase(status.get(), path.c_str(), static_cast<unsigned>(block.size()), bytes)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "DataError.h"
@@ -158,6 +159,24 @@ TEST_F(SourceSessionTest, DatasetsOutliveTheirConnectionSafely) {
   db.reset();  // the connection goes first: the dataset is closed, not dangling
   EXPECT_FALSE(totc.Active());
   EXPECT_THROW(totc.Open(), DataError);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SourceConnection, APathWithArabicLettersAndBlanksOpens) {
+  TempDir dir;
+  const std::string folder = dir.File("ملفات التلاميذ 2024");
+  std::filesystem::create_directories(folder);
+  SourceFixture fixture(folder + "/بيانات.ib");
+  fixture.AddClass(1, 10, "أ", {});
+  fixture.AddStudent(KeysOnly(1, 1, 10));
+  PedagogySource source(fixture.Path());
+  source.OpenLikeTheStartRequest();
+  EXPECT_EQ(source.TOTE.FieldByName("ID").AsInteger(), 1);
+  // And a missing one is named whole in the failure.
+  ExpectOpenFails(folder + "/مفقود.ib", "no password here");
 }
 
 }  // namespace
