@@ -176,6 +176,21 @@ TEST(RecordColumns, EveryColumnOfAStudentHoldsTheValueWorkedOutByHand) {
   }
 }
 
+TEST(RecordColumns, WithoutALevelRowNoExamMarkIsTransferred) {
+  RunSetting setting;  // no TOTB row at the level: every slot name reads empty
+  setting.Source().AddLevel({"رياضيات"}, 54);
+  setting.Source().AddClass(1, 10, "4م1", {});
+  SourceFixture::Student s = Amina();
+  setting.Source().AddStudent(s);
+  setting.Start();
+  const std::vector<ParadoxRow> rows = TargetRows(setting.targetPath);
+  ASSERT_EQ(rows.size(), 1u);
+  for (int n = 1; n <= 13; ++n) {
+    EXPECT_EQ(Shown(rows[0], "EX" + std::to_string(n)), "") << n;
+  }
+  EXPECT_EQ(Shown(rows[0], "N1"), "13.5");
+}
+
 // Identity columns over a table of students: sex, French names and streams.
 struct IdentityCase {
   const char* sex;
