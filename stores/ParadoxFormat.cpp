@@ -87,6 +87,7 @@ ParadoxHeader ParseParadoxHeader(const std::vector<uint8_t>& bytes, int64_t file
 
   if (h.fileType != 0 && h.fileType != 2) Damaged(path, "it is no data table (file type " + std::to_string(h.fileType) + ")");
   if (h.version < 3 || h.version > 12) Damaged(path, "unknown file version " + std::to_string(h.version));
+  if (h.version == 3) throw DataError("The table " + path + " is a Paradox 3.0 table, which cannot be read or written");
   if (h.headerSize < kCommonHeaderEnd || h.headerSize > fileSize) Damaged(path, "bad header size");
   if (h.blockSize == 0 || h.blockSize > 32 * 1024) Damaged(path, "bad block size");
   if (h.recordSize <= 0 || h.recordSize > h.blockSize - kParadoxBlockHeaderSize) Damaged(path, "bad record size");

@@ -13,6 +13,7 @@
 #include "ParadoxFile.h"
 #include "ParadoxFormat.h"
 #include "ParadoxReader.h"
+#include "ParadoxValidity.h"
 #include "RegionalSettings.h"
 
 namespace {
@@ -34,7 +35,9 @@ bool IsIndexExtension(const std::string& extension) {
   return false;
 }
 
-std::optional<std::string> IndexFileBeside(const std::string& path) {
+// The first file beside the table with its base name whose extension passes.
+template <typename Test>
+std::optional<std::string> FileBeside(const std::string& path, Test extensionTest) {
   namespace fs = std::filesystem;
   const fs::path table(path);
   const std::string stem = Lower(table.stem().string());
@@ -42,9 +45,15 @@ std::optional<std::string> IndexFileBeside(const std::string& path) {
   const fs::path folder = table.has_parent_path() ? table.parent_path() : fs::path(".");
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const fs::path other = it->path();
-    if (Lower(other.stem().string()) == stem && IsIndexExtension(other.extension().string())) return other.filename().string();
+    if (Lower(other.stem().string()) == stem && extensionTest(other.extension().string())) return other.string();
   }
   return std::nullopt;
+}
+
+std::optional<std::string> IndexFileBeside(const std::string& path) { return FileBeside(path, IsIndexExtension); }
+
+std::optional<std::string> ValidityFileBeside(const std::string& path) {
+  return FileBeside(path, [](const std::string& extension) { return Lower(extension) == ".val"; });
 }
 
 }  // namespace
@@ -55,7 +64,8 @@ struct ParadoxTable::Impl {
   std::unique_ptr<CodePage> codePage;
   std::vector<FieldCodec> codecs;
   std::unordered_map<std::string, int> columnByName;  // lower-case name -> column
-  std::vector<bool> required;  // columns a record may not leave blank
+  std::vector<bool> required;  // columns a record may not leave blank (validity file)
+  std::vector<std::optional<std::string>> defaults;  // stored bytes a new record starts with
   State state = State::Inactive;
   std::vector<uint8_t> record;
   bool modified = false;
@@ -72,7 +82,8 @@ struct ParadoxTable::Impl {
 // checks pass.
 static std::unique_ptr<ParadoxFile> OpenChecked(const std::string& objectName, const std::string& path,
                                                 ParadoxHeader& header, bool forAppending,
-                                                std::vector<std::pair<int, ParadoxBlockHeader>>* chain) {
+                                                std::vector<std::pair<int, ParadoxBlockHeader>>* chain,
+                                                std::optional<ParadoxValidity>* validity) {
   if (path.empty()) throw DataError(objectName + ": Missing TableName property");
   auto file = std::make_unique<ParadoxFile>(path, ParadoxFile::Mode::ReadWrite);
   if (!file->TryLock()) throw DataError("The table " + path + " is in use by another transfer");
@@ -83,7 +94,8 @@ static std::unique_ptr<ParadoxFile> OpenChecked(const std::string& objectName, c
   if (header.fileType != 2 || header.primaryKeyFields != 0)
     throw DataError("The table " + path + " has a primary key, which cannot be written yet");
   if (const auto index = IndexFileBeside(path))
-    throw DataError("The table " + path + " has an index (" + *index + "), which cannot be written yet");
+    throw DataError("The table " + path + " has an index (" + std::filesystem::path(*index).filename().string() +
+                    "), which cannot be written yet");
   if (header.bytes[ParadoxOffset::WriteProtected] != 0) throw DataError("The table " + path + " is write protected");
   CodePage check(header.codePage, header.sortOrder);  // fails for a code page we cannot convert
   if (!forAppending) return file;  // emptying needs no more than a sound header
@@ -93,6 +105,12 @@ static std::unique_ptr<ParadoxFile> OpenChecked(const std::string& objectName, c
       throw DataError("The table " + path + " holds free blocks; empty it first");
     if (file->Size() < header.headerSize + int64_t(header.fileBlocks) * header.blockSize)
       throw DataError("The table " + path + " is damaged or is no Paradox table: the file is shorter than its blocks");
+  }
+  // Required columns and the values a new record starts with; a validity
+  // file we cannot read makes the table one we cannot write correctly.
+  if (validity != nullptr) {
+    validity->reset();
+    if (const auto file = ValidityFileBeside(path)) *validity = ParadoxValidity::Load(*file);
   }
   if (ParadoxChainRecords(blocks, header.recordSize) != header.numRecords) {
     // A Post cut short after writing its record: count the record, as the
@@ -159,7 +177,7 @@ const std::string& ParadoxTable::TableName() const { return table_name_; }
 void ParadoxTable::EmptyTable() {
   if (impl_->state != State::Inactive) throw DataError(name_ + ": Cannot perform this operation on an open dataset");
   ParadoxHeader header;
-  auto file = OpenChecked(name_, table_name_, header, false, nullptr);
+  auto file = OpenChecked(name_, table_name_, header, false, nullptr, nullptr);
   // The header alone stays: record and block counters zero, every other byte
   // as it was. The header goes first, so a crash before the file is cut
   // leaves an empty table followed by unused bytes.
@@ -176,7 +194,8 @@ void ParadoxTable::Open() {
   if (impl_->state != State::Inactive) return;
   Impl& impl = *impl_;
   std::vector<std::pair<int, ParadoxBlockHeader>> chain;
-  auto file = OpenChecked(name_, table_name_, impl.header, true, &chain);
+  std::optional<ParadoxValidity> validity;
+  auto file = OpenChecked(name_, table_name_, impl.header, true, &chain, &validity);
   impl.codePage = std::make_unique<CodePage>(impl.header.codePage, impl.header.sortOrder);
   impl.codecs.clear();
   impl.columnByName.clear();
@@ -188,6 +207,14 @@ void ParadoxTable::Open() {
     if (field.type == ParadoxType::AutoIncrement) impl.autoIncrementField = static_cast<int>(i);
   }
   impl.required.assign(impl.codecs.size(), false);
+  impl.defaults.assign(impl.codecs.size(), std::nullopt);
+  for (size_t i = 0; validity && i < impl.codecs.size(); ++i) {
+    if (const ParadoxFieldValidity* checks = validity->Field(static_cast<int>(i) + 1)) {
+      impl.required[i] = checks->required;
+      if (checks->defaultValue && checks->defaultValue->size() == static_cast<size_t>(impl.header.fields[i].size))
+        impl.defaults[i] = checks->defaultValue;
+    }
+  }
   impl.lastBlock = chain.empty() ? 0 : chain.back().first;
   impl.lastBlockRecords = chain.empty() ? 0 : chain.back().second.RecordCount(impl.header.recordSize);
   impl.file = std::move(file);
@@ -201,6 +228,8 @@ void ParadoxTable::Append() {
     if (impl.modified) Post();  // a changed pending record is posted first, an untouched one dropped
   }
   impl.record.assign(static_cast<size_t>(impl.header.recordSize), 0);
+  for (size_t i = 0; i < impl.defaults.size(); ++i)
+    if (impl.defaults[i]) std::copy(impl.defaults[i]->begin(), impl.defaults[i]->end(), impl.record.begin() + impl.header.fields[i].offset);
   if (impl.autoIncrementField >= 0) {
     const int32_t next = impl.header.AutoIncrementValue() + 1;
     impl.codecs[static_cast<size_t>(impl.autoIncrementField)].StoreInteger(impl.record.data(), next);

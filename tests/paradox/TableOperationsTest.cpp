@@ -257,6 +257,49 @@ TEST(AutoIncrementColumn, TakesTheNextValueOfTheTable) {
   EXPECT_EQ(ParadoxReader(path).Header().AutoIncrementValue(), 4);
 }
 
+// The validity files of real tables: a required column left blank fails at
+// Post with the field layer's text; a default fills the new record.
+TEST(ValidityFile, RequiredColumnsMustHaveAValue) {
+  TempDir dir;
+  const std::string path = CopySampleFamily("joins/paradox-ascii.db", dir);  // A is required
+  ParadoxTable table;
+  table.SetTableName(path);
+  table.Open();
+  table.Append();
+  try {
+    table.Post();
+    FAIL() << "a record without its required column was posted";
+  } catch (const DataError& error) {
+    EXPECT_EQ(std::string(error.what()), "Field 'A' must have a value");
+  }
+  EXPECT_EQ(table.GetState(), ParadoxTable::State::Insert) << "the record stays current";
+  EXPECT_EQ(ParadoxReader(path).RecordCount(), 0);
+  table.FieldByName("a").SetAsString("filled");
+  table.Post();
+  table.Close();
+  PxlibTable pxlib(path);
+  ASSERT_EQ(pxlib.RecordCount(), 1);
+  EXPECT_EQ(pxlib.Rows()[0][0], "filled");
+}
+
+TEST(ValidityFile, DefaultsFillTheNewRecord) {
+  TempDir dir;
+  const std::string path = CopySampleFamily("fields/logical.db", dir);  // BOOL is required, with a default
+  ParadoxTable table;
+  table.SetTableName(path);
+  table.EmptyTable();
+  table.Open();
+  table.Append();
+  table.Post();  // the default satisfies the requirement
+  table.Append();
+  table.FieldByName("BOOL").SetAsString("");
+  EXPECT_THROW(table.Post(), DataError);
+  table.Close();
+  const auto rows = ParadoxReader(path).ReadRows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0].Text("BOOL").has_value());
+}
+
 // A table the engine must refuse, and how the test makes it.
 struct RefusedCase {
   const char* name;
