@@ -180,3 +180,24 @@ TEST(SourceConnection, APathWithArabicLettersAndBlanksOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+// The transaction reads committed rows: a dataset opened again within the
+// same transaction sees a row another connection committed meanwhile (a
+// snapshot transaction would not).
+TEST(SourceConnection, TheTransactionReadsRowsCommittedAfterItStarted) {
+  TempDir dir;
+  SourceFixture fixture(dir.File("data.ib"));
+  fixture.AddClass(1, 10, "A", {});
+  PedagogySource source(fixture.Path());
+  source.OpenLikeTheStartRequest();
+  EXPECT_TRUE(source.TOTE.Eof());
+  fixture.AddStudent(KeysOnly(1, 1, 10));
+  source.TOTE.Close();
+  source.TOTE.Open();
+  EXPECT_TRUE(source.db.InTransaction());
+  EXPECT_FALSE(source.TOTE.Eof());
+}
+
+}  // namespace
