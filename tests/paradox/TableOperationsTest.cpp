@@ -300,6 +300,19 @@ TEST(ValidityFile, DefaultsFillTheNewRecord) {
   EXPECT_TRUE(rows[0].Text("BOOL").has_value());
 }
 
+TEST(ValidityFile, OneWeCannotReadKeepsTheTableFromOpening) {
+  TempDir dir;
+  const std::string path = CopySampleFamily("db/DECIMAL.DB", dir);
+  // A validity file of the oldest kind, whose checks we cannot know.
+  std::filesystem::copy_file(std::filesystem::path(SamplesDir()) / "mtdemo/EMPLOYEE.VAL", dir.File("DECIMAL.VAL"));
+  const std::vector<uint8_t> before = FileBytes(path);
+  ParadoxTable table;
+  table.SetTableName(path);
+  EXPECT_THROW(table.Open(), DataError);
+  EXPECT_EQ(table.GetState(), ParadoxTable::State::Inactive);
+  EXPECT_EQ(FileBytes(path), before);
+}
+
 // A table the engine must refuse, and how the test makes it.
 struct RefusedCase {
   const char* name;
