@@ -37,6 +37,7 @@ class ConsoleView : public RunView {
   void StepProgress() override;
   void SetStartEnabled(bool) override {}
   void ProcessPendingEvents() override;
+  bool StopRequested() override { return stop_requested_.load(); }
 
   bool MessageShown() const { return message_shown_; }
   // Ends a bar line that is still open, so what follows starts on its own line.

@@ -24,4 +24,8 @@ class RunView {
   virtual void SetStartEnabled(bool enabled) = 0;
   // Handles every waiting event and returns without waiting for a new one.
   virtual void ProcessPendingEvents() = 0;
+  // True when the user asked to stop before the run began (the headless
+  // command's Ctrl-C): the start request then ends before the target is
+  // emptied. A window never asks this way.
+  virtual bool StopRequested() { return false; }
 };

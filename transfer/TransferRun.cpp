@@ -152,6 +152,10 @@ void TransferRun::RzBitBtn1Click(const void* /*Sender*/) {
     return;
   }
 
+  // A stop asked for while the source was being opened ends the request
+  // here, before anything is written.
+  if (view_.StopRequested()) return;
+
   try {
     Table1.EmptyTable();
     Table1.Open();

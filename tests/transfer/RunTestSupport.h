@@ -18,7 +18,8 @@
 
 // Records every call of the run, in order, as short texts:
 // "message:<caption>|<main text>|<hint>", "focus:target", "focus:source",
-// "status:<text>", "max:<n>", "position:<n>", "step", "start:<0|1>", "pending".
+// "status:<text>", "max:<n>", "position:<n>", "step", "start:<0|1>", "pending",
+// "stop?" (the start request asking whether to stop before it writes).
 class RecordingView : public RunView {
  public:
   std::string targetPath;
@@ -61,6 +62,11 @@ class RecordingView : public RunView {
   void ProcessPendingEvents() override {
     events.push_back("pending");
     if (onPending) onPending();
+  }
+  bool stop = false;
+  bool StopRequested() override {
+    events.push_back("stop?");
+    return stop;
   }
 
   // The events that start with prefix, in order.

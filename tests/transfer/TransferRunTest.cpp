@@ -68,7 +68,7 @@ TEST(TransferRun, NumbersStudentsAcrossClassesAndClassesWithoutStudents) {
   // The count (6) includes the student whose class has no row: the bar stops
   // one short of its maximum and goes back to 0 at the end.
   const std::vector<std::string> expected = {
-      "position:0", "max:6", "start:0",
+      "stop?", "position:0", "max:6", "start:0",
       "status:" + kClassStatus + "4م1", "pending",
       "step", "pending", "step", "pending", "step", "pending",
       "status:" + kClassStatus + "4م2", "pending",
@@ -108,7 +108,7 @@ TEST(TransferRun, ALevelWithoutClassesLeavesTheTargetEmpty) {
   setting.Source().AddStudent(PlainStudent(1, 1, 20));  // counted, never walked
   setting.Start();
   EXPECT_EQ(ParadoxReader(setting.targetPath).RecordCount(), 0);
-  const std::vector<std::string> expected = {"position:0", "max:1", "start:0", "position:0",
+  const std::vector<std::string> expected = {"stop?", "position:0", "max:1", "start:0", "position:0",
                                              "status:" + kFinished};
   EXPECT_EQ(setting.view.events, expected);
 }
@@ -227,6 +227,18 @@ TEST(TransferRun, ASourceThatCannotBeOpenedLeavesTheStudentTableAsItWas) {
   run.RzBitBtn1Click(nullptr);
   EXPECT_EQ(run.RecordsPosted(), 5);
   EXPECT_EQ(ParadoxReader(setting.targetPath).RecordCount(), 5);
+}
+
+TEST(TransferRun, AStopAskedForBeforeTheRunLeavesTheStudentTableAsItWas) {
+  RunSetting setting;
+  FillThreeClasses(setting.Source());
+  setting.view.stop = true;
+  const std::string before = FileBytes(setting.targetPath);
+  TransferRun run(setting.view);
+  setting.Start(run);
+  EXPECT_EQ(setting.view.events, std::vector<std::string>{"stop?"});
+  EXPECT_TRUE(FileBytes(setting.targetPath) == before) << "the student table was changed";
+  EXPECT_EQ(run.RecordsPosted(), 0);
 }
 
 TEST(TransferRun, AStartRequestAfterAMessageStartsAfresh) {
