@@ -25,7 +25,10 @@ class ModalWatch {
     });
     timer->start(5);
   }
-  ~ModalWatch() { timer_->deleteLater(); }
+  ~ModalWatch() {
+    timer_->stop();  // the action refers to the test's locals: it must not run later
+    delete timer_;
+  }
   ModalWatch(const ModalWatch&) = delete;
   ModalWatch& operator=(const ModalWatch&) = delete;
 
