@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -166,6 +167,16 @@ TEST_F(MainWindowViewTest, WideningStretchesTheBoxesAndKeepsThePictureRightAndBu
   EXPECT_EQ(window.Panel1->geometry(), QRect(0, 367 + taller - 43, 439 + grow, 43));
   // The path buttons stay at the left end of their wider boxes.
   EXPECT_LE(window.EdtPed->Button()->x(), 2);
+}
+
+TEST_F(MainWindowViewTest, OpensCentredOnTheDesktop) {
+  Show();
+  const QRect desktop = window.screen()->availableGeometry();
+  const QRect frame = window.frameGeometry();
+  EXPECT_LE(std::abs(frame.center().x() - desktop.center().x()), 1);
+  EXPECT_LE(std::abs(frame.center().y() - desktop.center().y()), 1);
+  EXPECT_GE(frame.x(), desktop.x());
+  EXPECT_GE(frame.y(), desktop.y());
 }
 
 TEST_F(MainWindowViewTest, CannotBeMadeSmallerThanItsMinimum) {
