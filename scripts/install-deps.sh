@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev googletest
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-svg-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   pxlib-dev
   fonts-dejavu-core fonts-noto-core
