@@ -7,6 +7,7 @@
 #include "CodePage.h"
 #include "DataError.h"
 #include "ParadoxFormat.h"
+#include "ParadoxIndex.h"
 #include "ParadoxReader.h"
 
 namespace {
@@ -49,6 +50,58 @@ size_t Utf8Characters(const std::string& text) {
   return count;
 }
 
+bool IsBlobType(ParadoxType type) {
+  return type == ParadoxType::Memo || type == ParadoxType::FormattedMemo || type == ParadoxType::Blob ||
+         type == ParadoxType::Ole || type == ParadoxType::Graphic;
+}
+
+// The empty primary index of a new keyed table, laid out as the BDE lays out
+// the .PX of a Paradox 7 table: a header block naming the key fields' types
+// and the index file, then no block.
+void CreatePrimaryIndex(const std::string& tablePath, const std::vector<std::pair<uint8_t, uint8_t>>& keyDescriptors,
+                        int keyLength, const ParadoxCreateOptions& options, uint8_t tableChangeCount) {
+  namespace fs = std::filesystem;
+  if (options.indexBlockSize < 1024 || options.indexBlockSize > 32768 || options.indexBlockSize % 1024 != 0)
+    throw DataError("The index block size must be a multiple of 1024 from 1024 to 32768");
+  const int numKeys = static_cast<int>(keyDescriptors.size());
+  const size_t headerSize = 0x800;
+  const size_t fieldInfoAt = 0x58;
+  const size_t tableNamePointerAt = fieldInfoAt + 2 * numKeys;
+  const size_t tableNameAt = tableNamePointerAt + 4;
+  fs::path indexPath(tablePath);
+  indexPath.replace_extension(".PX");
+
+  std::string h(headerSize, '\0');
+  std::vector<uint8_t> words(headerSize, 0);
+  WriteWord(&words[0x00], static_cast<uint16_t>(keyLength + 6));
+  WriteWord(&words[0x02], static_cast<uint16_t>(headerSize));
+  words[0x04] = 1;  // a primary index
+  words[0x05] = static_cast<uint8_t>(options.indexBlockSize / 1024);
+  WriteWord(&words[0x12], 5);
+  WriteWord(&words[0x1E], 1);  // the root, even while there is none
+  WriteWord(&words[0x21], static_cast<uint16_t>(numKeys));
+  words[0x29] = static_cast<uint8_t>(options.sortOrderId);
+  WriteLong(&words[0x30], static_cast<int32_t>(kPointerBase + tableNamePointerAt));
+  WriteLong(&words[0x34], static_cast<int32_t>(kPointerBase + fieldInfoAt));
+  words[0x39] = 12;
+  words[0x49] = 2;
+  WriteWord(&words[0x51], static_cast<uint16_t>(tableNameAt + 261));
+  for (int i = 0; i < numKeys; ++i) {
+    words[fieldInfoAt + 2 * i] = keyDescriptors[i].first;
+    words[fieldInfoAt + 2 * i + 1] = keyDescriptors[i].second;
+  }
+  WriteLong(&words[tableNamePointerAt], static_cast<int32_t>(kPointerBase + tableNameAt));
+  const std::string name = indexPath.filename().string().substr(0, 260);
+  std::copy(name.begin(), name.end(), &words[tableNameAt]);
+  std::copy(words.begin(), words.end(), h.begin());
+
+  const std::string bytes = BuildParadoxPrimaryIndex(h, {}, tableChangeCount, static_cast<uint8_t>(options.sortOrderId));
+  std::ofstream out(indexPath, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw DataError("Cannot write the index " + indexPath.string());
+}
+
 }  // namespace
 
 void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldSpec>& fields,
@@ -60,6 +113,7 @@ void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldS
 
   std::vector<std::pair<uint8_t, uint8_t>> descriptors;
   std::vector<std::string> names;
+  std::vector<int> widths;
   int recordSize = 0;
   for (size_t i = 0; i < fields.size(); ++i) {
     const ParadoxFieldSpec& spec = fields[i];
@@ -82,8 +136,17 @@ void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldS
     descriptors.emplace_back(static_cast<uint8_t>(info.type), static_cast<uint8_t>(sizeByte));
     names.push_back(codePage.FromUtf8(spec.name));
     recordSize += width;
+    widths.push_back(width);
   }
   if (recordSize > options.blockSize - kParadoxBlockHeaderSize) throw DataError("The record is too long for the block size");
+  if (options.keyFields < 0 || options.keyFields > static_cast<int>(fields.size()))
+    throw DataError("The key must be made of the table's first fields");
+  int keyLength = 0;
+  for (int i = 0; i < options.keyFields; ++i) {
+    if (IsBlobType(static_cast<ParadoxType>(descriptors[i].first)))
+      throw DataError("Field '" + fields[i].name + "' cannot be part of the key");
+    keyLength += widths[i];
+  }
 
   const int numFields = static_cast<int>(fields.size());
   const size_t fieldInfoAt = 0x78;
@@ -100,7 +163,8 @@ void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldS
   std::vector<uint8_t> h(headerSize, 0);
   WriteWord(&h[ParadoxOffset::RecordSize], static_cast<uint16_t>(recordSize));
   WriteWord(&h[ParadoxOffset::HeaderSize], static_cast<uint16_t>(headerSize));
-  h[ParadoxOffset::FileType] = 2;
+  h[ParadoxOffset::FileType] = options.keyFields > 0 ? 0 : 2;
+  WriteWord(&h[ParadoxOffset::PrimaryKeyFields], static_cast<uint16_t>(options.keyFields));
   h[ParadoxOffset::MaxTableSize] = static_cast<uint8_t>(options.blockSize / 1024);
   WriteWord(&h[0x12], 3);
   WriteWord(&h[ParadoxOffset::NumFields], static_cast<uint16_t>(numFields));
@@ -145,4 +209,7 @@ void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldS
   out.write(reinterpret_cast<const char*>(h.data()), static_cast<std::streamsize>(h.size()));
   out.close();
   if (!out) throw DataError("Cannot write the table " + path);
+  if (options.keyFields > 0)
+    CreatePrimaryIndex(path, std::vector<std::pair<uint8_t, uint8_t>>(descriptors.begin(), descriptors.begin() + options.keyFields),
+                       keyLength, options, h[0x2D]);
 }

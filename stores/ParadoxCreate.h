@@ -1,7 +1,8 @@
 #pragma once
-// Makes a new, empty Paradox 7 data table (.DB) without a key, with a header
-// laid out as the BDE lays out the Paradox 7 tables it creates: code page,
-// sort-order name, block size, field list and the counters of an empty table.
+// Makes a new, empty Paradox 7 data table (.DB), with a header laid out as the
+// BDE lays out the Paradox 7 tables it creates: code page, sort-order name,
+// block size, field list and the counters of an empty table; with a primary
+// key, also its empty primary index (.PX) beside it.
 
 #include <string>
 #include <vector>
@@ -17,9 +18,11 @@ struct ParadoxCreateOptions {
   std::string sortOrder = "ANSII850";  // the language driver's sort-order name
   int sortOrderId = 0x11;             // its one-byte identifier in the header
   int blockSize = 2048;               // 1024 to 32768, a multiple of 1024
+  int keyFields = 0;                  // the first keyFields fields make the primary key (a .PX beside)
+  int indexBlockSize = 2048;          // blocks of the .PX, as the BDE makes them
 };
 
-// Creates (or replaces) the table file at path; DataError on a bad field list
-// or when the file cannot be written.
+// Creates (or replaces) the table file at path (and its .PX when keyed);
+// DataError on a bad field list or key, or when a file cannot be written.
 void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldSpec>& fields,
                         const ParadoxCreateOptions& options = {});

@@ -197,7 +197,11 @@ ParadoxBlockChain ReadParadoxBlockChain(int fd, const ParadoxHeader& header, con
     bh.next = ReadWord(raw);
     bh.previous = ReadWord(raw + 2);
     bh.lastRecordOffset = static_cast<int16_t>(ReadWord(raw + 4));
-    if (bh.previous != previous) Damaged(path, "the block chain is broken");
+    // A keyed table's split cut short may have turned a back link to its
+    // new block before linking that block in; the table's Open repairs it.
+    const bool splitCutShort = allowInterruptedPost && header.fileType == 0 && bh.previous == header.fileBlocks + 1 &&
+                               extraBlockInFile;
+    if (bh.previous != previous && !splitCutShort) Damaged(path, "the block chain is broken");
     if (bh.lastRecordOffset > lastAllowed || (bh.lastRecordOffset >= 0 && bh.lastRecordOffset % header.recordSize != 0))
       Damaged(path, "a block holds a bad record count");
     chain.emplace_back(block, bh);

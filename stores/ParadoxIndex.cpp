@@ -225,6 +225,7 @@ std::string BuildParadoxPrimaryIndex(const std::string& headerTemplate,
   PutLong(out, 0x06, entries);
   PutWord(out, 0x0A, blocks);
   PutWord(out, 0x0C, blocks);
+  PutWord(out, 0x3A, blocks);  // blocks in use again, as in every BDE-made index
   PutWord(out, 0x0E, blocks ? 1 : 0);
   PutWord(out, 0x10, highest);
   PutWord(out, 0x1E, root);

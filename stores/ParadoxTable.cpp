@@ -12,6 +12,7 @@
 #include "FieldCodec.h"
 #include "ParadoxFile.h"
 #include "ParadoxFormat.h"
+#include "ParadoxKeyedBlocks.h"
 #include "ParadoxReader.h"
 #include "ParadoxValidity.h"
 #include "RegionalSettings.h"
@@ -73,6 +74,7 @@ struct ParadoxTable::Impl {
   int lastBlockRecords = 0;
   int autoIncrementField = -1;
   std::optional<RegionalSettings> regional;
+  std::unique_ptr<ParadoxKeyedBlocks> keyed;  // a keyed table's blocks and primary index
 
   const RegionalSettings& Regional() const { return regional ? *regional : RegionalSettings::Current(); }
 };
@@ -83,7 +85,9 @@ struct ParadoxTable::Impl {
 static std::unique_ptr<ParadoxFile> OpenChecked(const std::string& objectName, const std::string& path,
                                                 ParadoxHeader& header, bool forAppending,
                                                 std::vector<std::pair<int, ParadoxBlockHeader>>* chain,
-                                                std::optional<ParadoxValidity>* validity) {
+                                                std::optional<ParadoxValidity>* validity,
+                                                std::string* indexPath = nullptr,
+                                                std::unique_ptr<ParadoxKeyedBlocks>* keyed = nullptr) {
   if (path.empty()) throw DataError(objectName + ": Missing TableName property");
   auto file = std::make_unique<ParadoxFile>(path, ParadoxFile::Mode::ReadWrite);
   if (!file->TryLock()) throw DataError("The table " + path + " is in use by another transfer");
@@ -91,11 +95,15 @@ static std::unique_ptr<ParadoxFile> OpenChecked(const std::string& objectName, c
   if (header.version == 3) throw DataError("The table " + path + " is a Paradox 3.0 table, which cannot be written");
   if (header.encrypted || header.bytes[ParadoxOffset::AuxPasswords] != 0)
     throw DataError("The table " + path + " is protected by a password");
-  if (header.fileType != 2 || header.primaryKeyFields != 0)
-    throw DataError("The table " + path + " has a primary key, which cannot be written yet");
-  if (const auto index = IndexFileBeside(path))
+  const bool isKeyed = header.fileType != 2 || header.primaryKeyFields != 0;
+  std::string primaryIndex;
+  if (isKeyed) {
+    primaryIndex = ParadoxKeyedBlocks::CheckedIndexPath(header, path);
+  } else if (const auto index = IndexFileBeside(path)) {
     throw DataError("The table " + path + " has an index (" + std::filesystem::path(*index).filename().string() +
                     "), which cannot be written yet");
+  }
+  if (indexPath) *indexPath = primaryIndex;
   if (header.bytes[ParadoxOffset::WriteProtected] != 0) throw DataError("The table " + path + " is write protected");
   CodePage check(header.codePage, header.sortOrder);  // fails for a code page we cannot convert
   if (!forAppending) return file;  // emptying needs no more than a sound header
@@ -103,8 +111,12 @@ static std::unique_ptr<ParadoxFile> OpenChecked(const std::string& objectName, c
   {
     if (header.usedBlocks != header.fileBlocks || header.firstFreeBlock != 0)
       throw DataError("The table " + path + " holds free blocks; empty it first");
-    if (file->Size() < header.headerSize + int64_t(header.fileBlocks) * header.blockSize)
-      throw DataError("The table " + path + " is damaged or is no Paradox table: the file is shorter than its blocks");
+    // Every record the chain holds must be in the file; the last block may
+    // end after its records (Paradox 4 tables end there).
+    for (const auto& [number, block] : blocks)
+      if (file->Size() < header.BlockOffset(number) + kParadoxBlockHeaderSize +
+                             int64_t(block.RecordCount(header.recordSize)) * header.recordSize)
+        throw DataError("The table " + path + " is damaged or is no Paradox table: the file is shorter than its blocks");
   }
   // Required columns and the values a new record starts with; a validity
   // file we cannot read makes the table one we cannot write correctly.
@@ -112,23 +124,31 @@ static std::unique_ptr<ParadoxFile> OpenChecked(const std::string& objectName, c
     validity->reset();
     if (const auto file = ValidityFileBeside(path)) *validity = ParadoxValidity::Load(*file);
   }
+  // A keyed table's records are read and checked for key order before
+  // anything is written.
+  if (isKeyed && keyed != nullptr) *keyed = std::make_unique<ParadoxKeyedBlocks>(*file, header, blocks, primaryIndex);
   if (ParadoxChainRecords(blocks, header.recordSize) != header.numRecords) {
     // A Post cut short after writing its record: count the record, as the
-    // blocks already hold it whole.
+    // blocks already hold it whole. The record may have opened a new block,
+    // at the end of the chain or (a keyed table's split) inside it.
     std::vector<uint8_t> start(header.bytes.begin(), header.bytes.begin() + 0x58);
     header.numRecords += 1;
     WriteLong(&start[ParadoxOffset::NumRecords], header.numRecords);
-    const int last = blocks.back().first;
-    if (last > header.fileBlocks) {
-      for (int offset : {ParadoxOffset::UsedBlocks, ParadoxOffset::FileBlocks, ParadoxOffset::LastBlock, ParadoxOffset::MaxBlocks})
-        WriteWord(&start[offset], static_cast<uint16_t>(last));
+    int highest = 0;
+    for (const auto& block : blocks) highest = std::max(highest, block.first);
+    if (highest > header.fileBlocks) {
+      for (int offset : {ParadoxOffset::UsedBlocks, ParadoxOffset::FileBlocks, ParadoxOffset::MaxBlocks})
+        WriteWord(&start[offset], static_cast<uint16_t>(highest));
+      WriteWord(&start[ParadoxOffset::LastBlock], static_cast<uint16_t>(blocks.back().first));
       WriteWord(&start[ParadoxOffset::FirstBlock], static_cast<uint16_t>(blocks.front().first));
-      header.usedBlocks = header.fileBlocks = header.lastBlock = last;
+      header.usedBlocks = header.fileBlocks = highest;
+      header.lastBlock = blocks.back().first;
       header.firstBlock = blocks.front().first;
     }
     file->WriteAt(0, start.data(), start.size());
     std::copy(start.begin(), start.end(), header.bytes.begin());
   }
+  if (keyed != nullptr && *keyed) (*keyed)->RepairAfterInterruption();
   if (chain) *chain = std::move(blocks);
   return file;
 }
@@ -163,6 +183,7 @@ void ParadoxTable::Close() {
   impl_->codecs.clear();
   impl_->columnByName.clear();
   impl_->codePage.reset();
+  impl_->keyed.reset();
   impl_->file.reset();  // releases our lock
   impl_->state = State::Inactive;
 }
@@ -177,7 +198,8 @@ const std::string& ParadoxTable::TableName() const { return table_name_; }
 void ParadoxTable::EmptyTable() {
   if (impl_->state != State::Inactive) throw DataError(name_ + ": Cannot perform this operation on an open dataset");
   ParadoxHeader header;
-  auto file = OpenChecked(name_, table_name_, header, false, nullptr, nullptr);
+  std::string indexPath;
+  auto file = OpenChecked(name_, table_name_, header, false, nullptr, nullptr, &indexPath);
   // The header alone stays: record and block counters zero, every other byte
   // as it was. The header goes first, so a crash before the file is cut
   // leaves an empty table followed by unused bytes.
@@ -188,6 +210,8 @@ void ParadoxTable::EmptyTable() {
     WriteWord(&start[offset], 0);
   file->WriteAt(0, start.data(), start.size());
   file->Truncate(header.headerSize);
+  // Then the index of a keyed table: its header alone.
+  if (!indexPath.empty()) ParadoxKeyedBlocks::EmptyIndex(header, indexPath);
 }
 
 void ParadoxTable::Open() {
@@ -195,7 +219,8 @@ void ParadoxTable::Open() {
   Impl& impl = *impl_;
   std::vector<std::pair<int, ParadoxBlockHeader>> chain;
   std::optional<ParadoxValidity> validity;
-  auto file = OpenChecked(name_, table_name_, impl.header, true, &chain, &validity);
+  std::unique_ptr<ParadoxKeyedBlocks> keyed;
+  auto file = OpenChecked(name_, table_name_, impl.header, true, &chain, &validity, nullptr, &keyed);
   impl.codePage = std::make_unique<CodePage>(impl.header.codePage, impl.header.sortOrder);
   impl.codecs.clear();
   impl.columnByName.clear();
@@ -218,6 +243,7 @@ void ParadoxTable::Open() {
   impl.lastBlock = chain.empty() ? 0 : chain.back().first;
   impl.lastBlockRecords = chain.empty() ? 0 : chain.back().second.RecordCount(impl.header.recordSize);
   impl.file = std::move(file);
+  impl.keyed = std::move(keyed);
   impl.state = State::Browse;
 }
 
@@ -255,7 +281,10 @@ void ParadoxTable::Post() {
   ParadoxFile& file = *impl.file;
   std::vector<uint8_t> start(header.bytes.begin(), header.bytes.begin() + 0x58);
   const int recordsPerBlock = header.RecordsPerBlock();
-  if (impl.lastBlock != 0 && impl.lastBlockRecords < recordsPerBlock) {
+  if (impl.keyed) {
+    // In key order; a duplicate key fails here, before anything is written.
+    impl.keyed->Insert(impl.record, header, start);
+  } else if (impl.lastBlock != 0 && impl.lastBlockRecords < recordsPerBlock) {
     // Into the last block: the record, then the block's last-record offset.
     const int64_t blockAt = header.BlockOffset(impl.lastBlock);
     file.WriteAt(blockAt + kParadoxBlockHeaderSize + int64_t(impl.lastBlockRecords) * header.recordSize,
@@ -297,6 +326,8 @@ void ParadoxTable::Post() {
   }
   file.WriteAt(0, start.data(), start.size());
   std::copy(start.begin(), start.end(), header.bytes.begin());
+  // Last the primary index, rebuilt to match the blocks.
+  if (impl.keyed) impl.keyed->WriteIndex();
   impl.record.clear();
   impl.modified = false;
   impl.state = State::Browse;

@@ -4,3 +4,4 @@ target_sources(stores PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ParadoxIndex.cpp)
 target_sources(stores PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ParadoxValidity.cpp)
 target_sources(stores PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ParadoxCollation.cpp)
+target_sources(stores PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ParadoxKeyedBlocks.cpp)

@@ -1,10 +1,15 @@
 #include "KeyedSamples.h"
 
 #include <gtest/gtest.h>
+extern "C" {
+#include <paradox.h>
+}
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -84,4 +89,21 @@ std::string CopyFamily(const std::string& relativePath, const TempDir& dir) {
     }
   }
   return (fs::path(dir.Path()) / source.filename()).string();
+}
+bool PxlibAcceptsIndex(const std::string& db, const std::string& px) {
+  pxdoc_t* data = PX_new();
+  pxdoc_t* index = PX_new();
+  const bool accepted = PX_open_file(data, db.c_str()) == 0 && PX_open_file(index, px.c_str()) == 0 &&
+                        PX_read_primary_index(index) == 0 && PX_add_primary_index(data, index) == 0;
+  PX_close(data);
+  PX_delete(data);
+  PX_close(index);
+  PX_delete(index);
+  return accepted;
+}
+
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }

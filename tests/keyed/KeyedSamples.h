@@ -26,3 +26,11 @@ std::string SiblingOf(const std::string& path, const std::string& extension);
 
 // Copies the family of the sample table into dir; returns the copy's path.
 std::string CopyFamily(const std::string& relativePath, const TempDir& dir);
+
+// The whole file as bytes ("" when it cannot be read).
+std::string FileText(const std::string& path);
+
+// True when pxlib, an independent reader, opens the table and takes the
+// primary index beside it as the table's (PX_read_primary_index and
+// PX_add_primary_index both succeed).
+bool PxlibAcceptsIndex(const std::string& db, const std::string& px);

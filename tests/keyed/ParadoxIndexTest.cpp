@@ -44,18 +44,6 @@ size_t FirstDifference(const std::string& a, const std::string& b) {
   return ia == a.end() && ib == b.end() ? std::string::npos : static_cast<size_t>(ia - a.begin());
 }
 
-bool PxlibAcceptsIndex(const std::string& db, const std::string& px) {
-  pxdoc_t* data = PX_new();
-  pxdoc_t* index = PX_new();
-  const bool accepted = PX_open_file(data, db.c_str()) == 0 && PX_open_file(index, px.c_str()) == 0 &&
-                        PX_read_primary_index(index) == 0 && PX_add_primary_index(data, index) == 0;
-  PX_close(data);
-  PX_delete(data);
-  PX_close(index);
-  PX_delete(index);
-  return accepted;
-}
-
 TEST(KeyedSamples, AreThere) {
   // The checks below loop over these; an empty list would make them pass vacuously.
   const auto tables = KeyedSampleTables();

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 
 #include "DataError.h"
 #include "ParadoxFormat.h"
+#include "ParadoxIndex.h"
+#include "ParadoxIndexTableFile.h"
 #include "ParadoxReader.h"
 #include "ParadoxTable.h"
 #include "PxlibTable.h"
@@ -112,14 +116,49 @@ TEST(SampleTarget, EveryTransferColumnTakesItsKindOfValue) {
   EXPECT_EQ(rows[0].Text("DECISION"), std::nullopt) << "a column the transfer leaves alone stays blank";
 }
 
-TEST(SampleTarget, KeyedTablesAreRefusedUntilTheEngineWritesIndexes) {
+// The keyed sample: primary key CODE_E under the ascii sort order, its index
+// beside it in step with the stale rows; made again without a key, the index
+// goes.
+TEST(SampleTarget, KeyedOnTheStudentCodeWithItsIndex) {
   TempDir dir;
-  try {
-    WriteSampleTarget(dir.File("ELEVE.DB"), {true, 5, 1});
-    FAIL() << "a keyed sample table was written";
-  } catch (const DataError& error) {
-    EXPECT_EQ(std::string(error.what()), "keyed sample tables are not supported yet");
+  const std::string path = dir.File("ELEVE.DB");
+  const std::string index = dir.File("ELEVE.PX");
+  WriteSampleTarget(path, {true, 30, 2});
+  const ParadoxReader reader(path);
+  EXPECT_EQ(reader.Header().primaryKeyFields, 1);
+  EXPECT_EQ(reader.Header().fileType, 0);
+  EXPECT_EQ(reader.Header().sortOrder, "ascii");
+  EXPECT_EQ(reader.Header().codePage, 1256);
+  EXPECT_EQ(reader.FieldNames().front(), "CODE_E");
+
+  const auto px = ParadoxPrimaryIndex::Load(index);
+  const auto data = ParadoxIndexTableFile::Load(path);
+  EXPECT_EQ(px.KeyLength(), 20);
+  EXPECT_EQ(px.header[0x58], 1) << "the key field's type";
+  EXPECT_EQ(px.header[0x59], 20) << "the key field's width";
+  EXPECT_EQ(px.version, 12);
+  EXPECT_EQ(px.tableChangeTie, ParadoxIndexTableTie(data.changeCount1, data.sortOrderCode));
+  const auto entries = px.DataBlockEntries();
+  const auto blocks = data.IndexedBlocks();
+  ASSERT_EQ(entries.size(), blocks.size());
+  ASSERT_GT(blocks.size(), 1u) << "30 rows take three blocks of 14";
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].block, blocks[i].number);
+    EXPECT_EQ(entries[i].count, blocks[i].recordCount);
+    EXPECT_EQ(entries[i].key, blocks[i].firstKey);
   }
+
+  PxlibTable pxlib(path);
+  const auto rows = pxlib.Rows();
+  ASSERT_EQ(rows.size(), 30u);
+  std::vector<std::string> codes;
+  for (const auto& row : rows) codes.push_back(row[0].value_or(""));
+  EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
+  EXPECT_EQ(std::set<std::string>(codes.begin(), codes.end()).size(), codes.size());
+
+  WriteSampleTarget(path, {false, 3, 2});
+  EXPECT_FALSE(std::filesystem::exists(index)) << "an unkeyed table has no index";
+  EXPECT_EQ(ParadoxReader(path).Header().primaryKeyFields, 0);
 }
 
 }  // namespace

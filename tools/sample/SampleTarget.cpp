@@ -58,13 +58,21 @@ std::vector<std::string> EleveTransferColumns() {
 }
 
 void WriteSampleTarget(const std::string& path, const SampleTargetOptions& options) {
-  if (options.keyed) throw DataError("keyed sample tables are not supported yet");
   if (options.staleRows < 0) throw DataError("the number of stale rows cannot be negative");
   ParadoxCreateOptions create;
   create.codePage = 1256;
   create.sortOrder = "ANSII850";
   create.sortOrderId = 0x11;
   create.blockSize = 16384;  // as the BDE's larger Paradox 7 tables; 14 records a block
+  if (options.keyed) {
+    // Keyed on the student code (the first column), under the sort order
+    // whose key order is byte order, so the engine can keep it.
+    create.keyFields = 1;
+    create.sortOrder = "ascii";
+    create.sortOrderId = 0;
+  }
+  std::error_code ignored;
+  std::filesystem::remove(std::filesystem::path(path).replace_extension(".PX"), ignored);  // an earlier table's index
   CreateParadoxTable(path, EleveFieldSpecs(), create);
 
   // Stale rows of an earlier year, written through the engine itself.

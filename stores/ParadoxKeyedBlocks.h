@@ -1,0 +1,75 @@
+#pragma once
+// The data blocks of a keyed Paradox table kept in key order, and its primary
+// index (.PX) rebuilt to match after every inserted record, so that the BDE
+// finds data and index in step whenever a Post has returned.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ParadoxCollation.h"
+#include "ParadoxFile.h"
+#include "ParadoxFormat.h"
+
+class ParadoxKeyedBlocks {
+ public:
+  // Checks, reading only, that the keyed table at path (its header read) is
+  // one whose key order and indexes we can keep: key fields whose order under
+  // the table's sort order we know, a .PX beside it whose header belongs to
+  // the table, and no secondary index. Returns the .PX path; DataError (with
+  // the reason) otherwise.
+  static std::string CheckedIndexPath(const ParadoxHeader& header, const std::string& path);
+
+  // Rewrites the .PX as the header alone, as the BDE leaves the index of an
+  // emptied keyed table.
+  static void EmptyIndex(const ParadoxHeader& header, const std::string& indexPath);
+
+  // Reads every record of the chain, checks that the keys rise strictly from
+  // record to record and that an index of the table can be built (DataError
+  // otherwise). Writes nothing.
+  ParadoxKeyedBlocks(ParadoxFile& file, const ParadoxHeader& header, const ParadoxBlockChain& chain,
+                     const std::string& indexPath);
+  ~ParadoxKeyedBlocks();
+  ParadoxKeyedBlocks(const ParadoxKeyedBlocks&) = delete;
+  ParadoxKeyedBlocks& operator=(const ParadoxKeyedBlocks&) = delete;
+
+  // What an interrupted Post may have left, put right: a back link that a
+  // block split had already turned to its new, not yet linked block, and an
+  // index that no longer matches the data blocks.
+  void RepairAfterInterruption();
+
+  // Places the record in key order: into the block whose key range holds it,
+  // a full block being split in two (a record after the table's last key
+  // opens a new last block instead). Writes the new block, the next block's
+  // back link and the block itself in that order; the caller then writes the
+  // table header, whose block counters are updated in header and
+  // headerStart, and calls WriteIndex. DataError("Key violation") when the
+  // key is in the table already, and for a table whose index would outgrow
+  // what we can build; nothing is written then.
+  void Insert(const std::vector<uint8_t>& record, ParadoxHeader& header, std::vector<uint8_t>& headerStart);
+
+  // Writes the index that matches the blocks after the last Insert.
+  void WriteIndex();
+
+ private:
+  struct Block {
+    uint16_t number = 0;
+    int count = 0;
+    std::string firstKey;
+  };
+
+  std::string BuildIndex(const std::vector<Block>& blocks) const;
+  std::string ReadBlockRecords(uint16_t number, int count) const;
+  void WriteBlock(uint16_t number, uint16_t next, uint16_t previous, const std::string& records);
+
+  ParadoxFile& file_;
+  const ParadoxHeader& header_;
+  std::unique_ptr<ParadoxFile> index_;
+  std::string indexHeader_;  // the .PX header block, kept as the table's own
+  std::unique_ptr<ParadoxCollation> collation_;
+  int keyLength_ = 0;
+  std::vector<Block> blocks_;  // in chain order, that is key order
+  std::vector<uint16_t> storedPrevious_;  // back links as read, for the repair
+  std::string pendingIndex_;
+};

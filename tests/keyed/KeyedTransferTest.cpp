@@ -1,0 +1,126 @@
+// A whole transfer into the keyed sample student table (87 columns, primary
+// key CODE_E, its .PX beside it): a real pedagogy database made by the
+// fixture, the run's start request, then every student's record in the table
+// in key order and the index in step with the data.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "KeyedSamples.h"
+#include "ParadoxIndex.h"
+#include "ParadoxIndexTableFile.h"
+#include "ParadoxReader.h"
+#include "PxlibTable.h"
+#include "RunView.h"
+#include "SampleTarget.h"
+#include "SampleTargetLayout.h"
+#include "SourceFixture.h"
+#include "TransferRun.h"
+
+namespace {
+
+// Gives the run its three boxes and keeps the messages it shows.
+class QuietView : public RunView {
+ public:
+  std::string target, source, school = "31";
+  std::vector<std::string> messages;
+  int steps = 0;
+
+  std::string GetTargetPath() override { return target; }
+  std::string GetSourcePath() override { return source; }
+  std::string GetSchoolCode() override { return school; }
+  void ShowMessage(const std::string& Title, const std::string&, const std::string&) override {
+    messages.push_back(Title);
+  }
+  void FocusTargetPath() override {}
+  void FocusSourcePath() override {}
+  void SetStatusText(const std::string&) override {}
+  void SetProgressMax(int) override {}
+  void SetProgressPosition(int) override {}
+  void StepProgress() override { ++steps; }
+  void SetStartEnabled(bool) override {}
+  void ProcessPendingEvents() override {}
+};
+
+SourceFixture::Student Student(int id, int inde, int indc) {
+  SourceFixture::Student s;
+  s.id = id;
+  s.inde = inde;
+  s.indc = indc;
+  s.nom = "طالب" + std::to_string(id);
+  s.prenom = "اسم" + std::to_string(id);
+  s.sex = id % 2 ? "1" : "2";
+  s.m[0] = 10.5 + id % 7;
+  return s;
+}
+
+TEST(KeyedTransfer, EveryStudentLandsInKeyOrderWithTheIndexInStep) {
+  TempDir dir;
+  const std::string target = dir.File("ELEVE.DB");
+  const std::string source = dir.File("data.ib");
+  SampleTargetOptions options;
+  options.keyed = true;
+  options.staleRows = 40;  // several blocks of stale rows the run must remove
+  WriteSampleTarget(target, options);
+  ASSERT_EQ(ParadoxReader(target).Header().primaryKeyFields, 1);
+  ASSERT_EQ(ParadoxReader(target).RecordCount(), 40);
+  ASSERT_TRUE(PxlibAcceptsIndex(target, SiblingOf(target, ".px")));
+
+  // Four classes, students listed out of their order within each class.
+  constexpr int kStudents = 120;
+  {
+    SourceFixture fixture(source);
+    fixture.AddLevel({});
+    for (int c = 1; c <= 4; ++c) fixture.AddClass(c, 20 + c, "4م" + std::to_string(c), {});
+    for (int id = 1; id <= kStudents; ++id) fixture.AddStudent(Student(id, (id * 37) % 127, 21 + id % 4));
+  }
+
+  QuietView view;
+  view.target = target;
+  view.source = source;
+  TransferRun run(view);
+  run.RzBitBtn1Click(nullptr);
+  ASSERT_TRUE(view.messages.empty()) << view.messages.front();
+  EXPECT_EQ(run.RecordsPosted(), kStudents);
+
+  // Every student once, none of the stale rows, in key order.
+  const auto rows = ParadoxReader(target).ReadRows();
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kStudents));
+  std::vector<std::string> codes;
+  for (const auto& row : rows) codes.push_back(row.Text("CODE_E").value_or(""));
+  std::vector<std::string> expected;
+  for (int i = 1; i <= kStudents; ++i) expected.push_back(view.school + run.PadIndexEtu(i));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(codes, expected);
+  std::vector<std::string> names;
+  for (const auto& row : rows) names.push_back(row.Text("nom").value_or(""));
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expectedNames;
+  for (int id = 1; id <= kStudents; ++id) expectedNames.push_back("طالب" + std::to_string(id));
+  std::sort(expectedNames.begin(), expectedNames.end());
+  EXPECT_EQ(names, expectedNames);
+
+  // pxlib reads the same records in the same order and takes our index.
+  PxlibTable pxlib(target);
+  ASSERT_EQ(pxlib.RecordCount(), kStudents);
+  const auto pxlibRows = pxlib.Rows();
+  for (size_t i = 0; i < pxlibRows.size(); ++i) EXPECT_EQ(pxlibRows[i][0], codes[i]) << "record " << i;
+  EXPECT_TRUE(PxlibAcceptsIndex(target, SiblingOf(target, ".px")));
+
+  const auto data = ParadoxIndexTableFile::Load(target);
+  const auto index = ParadoxPrimaryIndex::Load(SiblingOf(target, ".px"));
+  const auto entries = index.DataBlockEntries();
+  const auto blocks = data.IndexedBlocks();
+  ASSERT_EQ(entries.size(), blocks.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].block, blocks[i].number);
+    EXPECT_EQ(entries[i].count, blocks[i].recordCount);
+    EXPECT_EQ(entries[i].key, blocks[i].firstKey);
+  }
+  EXPECT_EQ(index.tableChangeTie, ParadoxIndexTableTie(data.changeCount1, data.sortOrderCode));
+}
+
+}  // namespace
