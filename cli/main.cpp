@@ -47,7 +47,7 @@ int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
     return Interrupted(view, run);
   } catch (const std::exception& failure) {
     view.FinishBar();
-    std::fprintf(stderr, "%s\n", GeneralErrorText(failure.what()).c_str());
+    std::fprintf(stderr, "%s\n", GeneralErrorText(FailureMessage(std::current_exception())).c_str());
     return kFailed;
   }
   view.FinishBar();

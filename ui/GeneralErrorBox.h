@@ -7,16 +7,10 @@
 #include <exception>
 #include <string>
 
-// The message of the innermost failure that has one, where failures wrap
-// each other (std::nested_exception); a failure of an unknown kind gives an empty text.
-std::string FailureMessage(std::exception_ptr failure);
-
-// message with a full stop added unless it is empty or its last character is
-// a full stop or a character whose code is below the full stop's.
-std::string WithFullStop(const std::string& message);
+#include "FailureText.h"
 
 // The application's title from the program file's name: the name up to its
-// first full stop, first letter in upper case, every later letter in lower case.
+// first full stop, the first letter as it stands, every later letter in lower case.
 QString ApplicationTitle(const QString& programFileName);
 
 // Shows the general error box for failure, modal to the active window, and

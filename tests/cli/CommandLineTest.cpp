@@ -75,7 +75,7 @@ TEST(GeneralErrorText, AddsAFullStopUnlessTheTextEndsInOneOrBelowIt) {
       {"line\n", "line\n"},
       {"slash/", "slash/."},
       {"رسالة", "رسالة."},
-      {"", "."},
+      {"", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GeneralErrorText(c.message), c.shown) << "[" << c.message << "]";

@@ -34,7 +34,7 @@ TEST(GeneralErrorBox, AddsAFullStopOnlyAfterCharactersAboveIt) {
       {"ملف غير صالح", "ملف غير صالح."},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(WithFullStop(c.message), std::string(c.shown)) << c.message;
+  for (const auto& c : cases) EXPECT_EQ(GeneralErrorText(c.message), std::string(c.shown)) << c.message;
 }
 
 std::exception_ptr Nested(const std::string& outer, const std::string& inner) {
@@ -70,11 +70,11 @@ TEST(GeneralErrorBox, TitleComesFromTheProgramFileName) {
     const char* file;
     const char* title;
   } cases[] = {
-      {"/usr/local/bin/eleve-transfer", "Eleve-transfer"},
+      {"/usr/local/bin/eleve-transfer", "eleve-transfer"},
       {"C:/KORVAN3/ELEVE-TRANSFER.EXE", "Eleve-transfer"},
-      {"eleve.transfer.exe", "Eleve"},
+      {"eleve.transfer.exe", "eleve"},
       {"Transfert", "Transfert"},
-      {"x", "X"},
+      {"x", "x"},
       {"/opt/.hidden", ""},
   };
   for (const auto& c : cases)
