@@ -4,7 +4,8 @@
 // one record at a time: Append makes a blank record current (insert state),
 // FieldByName sets its columns, and Post writes it to the file at once, so
 // another reader sees it when Post returns and a crash at any moment leaves a
-// valid table holding every posted record.
+// valid table holding every posted record. A keyed table keeps its records
+// in key order and its primary index (.PX) in step after every Post.
 
 #include <cstdint>
 #include <memory>

@@ -4,6 +4,8 @@
 // leaves; validity files beside a keyed table.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -236,6 +238,70 @@ TEST_P(SplitCutShort, LeavesATableThatOpensWithItsIndexPutRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterWrites, SplitCutShort, ::testing::Values(0, 1, 2, 3, 4, 5));
+
+// A process that dies after its Posts, with a record appended and not
+// posted, leaves every posted record in key order and the index in step.
+TEST(KeyedCrash, EveryPostedRecordStaysWithTheIndexInStep) {
+  TempDir dir;
+  const std::string db = CreateSmallKeyedTable(dir, kCodeLayout, 1);
+  std::vector<int> order(500);
+  for (int i = 0; i < 500; ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(5));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ParadoxTable table;
+    table.SetTableName(db);
+    table.Open();
+    for (int i : order) PostCode(table, i);
+    table.Append();
+    table.FieldByName("Code").SetAsString(CodeOf(9999));
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+
+  EXPECT_TRUE(IndexInStep(db));
+  PxlibTable pxlib(db);
+  const auto rows = pxlib.Rows();
+  ASSERT_EQ(rows.size(), order.size());
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(rows[i][0], CodeOf(i));
+  EXPECT_TRUE(PxlibAcceptsIndex(db, SiblingOf(db, ".px")));
+}
+
+// A Post into a block with room writes the block whole, then the table
+// header, then the index. Cut short after the block: Open counts the record
+// and brings the index in step.
+TEST(KeyedCrash, APostCutShortAfterItsBlockOpensWithTheRecord) {
+  TempDir dir;
+  const std::string db = CreateSmallKeyedTable(dir, kCodeLayout, 1);
+  const std::string px = SiblingOf(db, ".px");
+  ParadoxTable table;
+  table.SetTableName(db);
+  table.Open();
+  for (int i = 0; i < 60; ++i) PostCode(table, i * 10);  // the second block has room
+  table.Close();
+  const std::string dbBefore = FileText(db);
+  const std::string pxBefore = FileText(px);
+  table.Open();
+  PostCode(table, 555);
+  table.Close();
+  std::string state = FileText(db);
+  ASSERT_EQ(state.size(), dbBefore.size()) << "no new block";
+  state.replace(0, 0x58, dbBefore.substr(0, 0x58));  // the header as before
+  std::ofstream(db, std::ios::binary | std::ios::trunc) << state;
+  std::ofstream(px, std::ios::binary | std::ios::trunc) << pxBefore;
+  ASSERT_EQ(ParadoxReader(db).RecordCount(), 60);
+
+  table.Open();
+  table.Close();
+  EXPECT_EQ(ParadoxReader(db).RecordCount(), 61);
+  EXPECT_TRUE(IndexInStep(db));
+  const auto rows = ParadoxReader(db).ReadRows();
+  ASSERT_EQ(rows.size(), 61u);
+  EXPECT_EQ(rows[56].Text("Code"), CodeOf(555));
+}
 
 // Validity files of real tables put beside keyed tables of ours with the same
 // first field: the required key field, and a default that makes a key.
