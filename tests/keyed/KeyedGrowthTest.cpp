@@ -239,6 +239,38 @@ TEST_P(SplitCutShort, LeavesATableThatOpensWithItsIndexPutRight) {
 
 INSTANTIATE_TEST_SUITE_P(AfterWrites, SplitCutShort, ::testing::Values(0, 1, 2, 3, 4, 5));
 
+// A Post that would need an index of three levels fails before it writes:
+// with 200-byte keys in 1 KiB index blocks, an index block holds three
+// entries, so two levels cover nine data blocks of four records.
+TEST(KeyedGrowth, APostBeyondATwoLevelIndexFailsAndChangesNothing) {
+  TempDir dir;
+  const std::string db = CreateSmallKeyedTable(dir, {{"Code", 'A', 200}, {"Note", 'A', 30}}, 1);
+  const std::string px = SiblingOf(db, ".px");
+  ParadoxTable table;
+  table.SetTableName(db);
+  table.Open();
+  int posted = 0;
+  std::string dbBefore, pxBefore;
+  for (;; ++posted) {
+    dbBefore = FileText(db);
+    pxBefore = FileText(px);
+    table.Append();
+    table.FieldByName("Code").SetAsString(CodeOf(posted));
+    try {
+      table.Post();
+    } catch (const DataError&) {
+      break;
+    }
+    ASSERT_LT(posted, 100) << "the index never filled";
+  }
+  EXPECT_EQ(posted, 9 * 4);
+  EXPECT_EQ(FileText(db), dbBefore);
+  EXPECT_EQ(FileText(px), pxBefore);
+  table.Close();
+  EXPECT_TRUE(IndexInStep(db));
+  EXPECT_EQ(ParadoxReader(db).RecordCount(), posted);
+}
+
 // A process that dies after its Posts, with a record appended and not
 // posted, leaves every posted record in key order and the index in step.
 TEST(KeyedCrash, EveryPostedRecordStaysWithTheIndexInStep) {

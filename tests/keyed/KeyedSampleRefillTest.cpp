@@ -232,7 +232,8 @@ TEST_P(DuplicateKey, IsAKeyViolationThatChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Samples, DuplicateKey,
                          ::testing::Values(DuplicateCase{"geog/tblAC.DB", 0}, DuplicateCase{"geog/tblAC.DB", 219},
                                            DuplicateCase{"db/ORDERS.DB", 100}, DuplicateCase{"geog/County.DB", 1500},
-                                           DuplicateCase{"joins/A.db", 1}, DuplicateCase{"areas/ZIPCODES.DB", 30000}),
+                                           DuplicateCase{"joins/A.db", 1}, DuplicateCase{"areas/ZIPCODES.DB", 30000},
+                                           DuplicateCase{"fields/memo.db", 1}, DuplicateCase{"fields/graphic.db", 2}),
                          [](const auto& info) {
                            std::string name = info.param.sample;
                            for (char& c : name)
