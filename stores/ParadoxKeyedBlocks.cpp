@@ -163,7 +163,8 @@ void ParadoxKeyedBlocks::WriteBlock(uint16_t number, uint16_t next, uint16_t pre
 }
 
 void ParadoxKeyedBlocks::RepairAfterInterruption() {
-  for (size_t i = 1; i < blocks_.size(); ++i) {
+  // The back links as read at Open; blocks_ may have grown since.
+  for (size_t i = 1; i < storedPrevious_.size() && i < blocks_.size(); ++i) {
     if (storedPrevious_[i] != blocks_[i - 1].number) {
       uint8_t link[2];
       WriteWord(link, blocks_[i - 1].number);
@@ -183,6 +184,7 @@ void ParadoxKeyedBlocks::RepairAfterInterruption() {
     inStep = false;  // a damaged index is rebuilt from the data
   }
   if (!inStep) WriteIndex();
+  storedPrevious_.clear();
 }
 
 void ParadoxKeyedBlocks::Insert(const std::vector<uint8_t>& record, ParadoxHeader& header,
