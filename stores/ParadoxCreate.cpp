@@ -14,11 +14,11 @@ namespace {
 
 struct TypeInfo {
   ParadoxType type;
-  int fixedSize;  // 0 when the spec gives the size
+  int fixedSize;  // 0 when the caller gives the size
 };
 
-TypeInfo TypeOf(const ParadoxFieldSpec& spec) {
-  switch (spec.type) {
+TypeInfo TypeOf(const ParadoxFieldSpec& field) {
+  switch (field.type) {
     case 'A': return {ParadoxType::Alpha, 0};
     case 'D': return {ParadoxType::Date, 4};
     case 'S': return {ParadoxType::Short, 2};
@@ -36,7 +36,7 @@ TypeInfo TypeOf(const ParadoxFieldSpec& spec) {
     case 'B': return {ParadoxType::Blob, 0};
     case 'O': return {ParadoxType::Ole, 0};
     case 'G': return {ParadoxType::Graphic, 0};
-    default: throw DataError("Field '" + spec.name + "' has an unknown type '" + std::string(1, spec.type) + "'");
+    default: throw DataError("Field '" + field.name + "' has an unknown type '" + std::string(1, field.type) + "'");
   }
 }
 
@@ -116,25 +116,25 @@ void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldS
   std::vector<int> widths;
   int recordSize = 0;
   for (size_t i = 0; i < fields.size(); ++i) {
-    const ParadoxFieldSpec& spec = fields[i];
-    const TypeInfo info = TypeOf(spec);
-    if (spec.name.empty() || Utf8Characters(spec.name) > 25) throw DataError("Field name '" + spec.name + "' must have 1 to 25 characters");
+    const ParadoxFieldSpec& field = fields[i];
+    const TypeInfo info = TypeOf(field);
+    if (field.name.empty() || Utf8Characters(field.name) > 25) throw DataError("Field name '" + field.name + "' must have 1 to 25 characters");
     for (size_t j = 0; j < i; ++j)
-      if (SameColumnName(fields[j].name, spec.name)) throw DataError("Field name '" + spec.name + "' appears twice");
+      if (SameColumnName(fields[j].name, field.name)) throw DataError("Field name '" + field.name + "' appears twice");
     int sizeByte = info.fixedSize;
     int width = info.fixedSize;
     if (info.type == ParadoxType::Bcd) {
-      if (spec.size < 0 || spec.size > 32) throw DataError("Field '" + spec.name + "' needs 0 to 32 decimals");
-      sizeByte = spec.size;
+      if (field.size < 0 || field.size > 32) throw DataError("Field '" + field.name + "' needs 0 to 32 decimals");
+      sizeByte = field.size;
     } else if (info.fixedSize == 0) {
       const bool blob = info.type != ParadoxType::Alpha && info.type != ParadoxType::Bytes;
       const int low = 1, high = blob ? 240 : 255;
-      if (spec.size < low || spec.size > high) throw DataError("Field '" + spec.name + "' has a bad size");
-      sizeByte = blob ? spec.size + 10 : spec.size;  // blobs add their 10-byte pointer
+      if (field.size < low || field.size > high) throw DataError("Field '" + field.name + "' has a bad size");
+      sizeByte = blob ? field.size + 10 : field.size;  // blobs add their 10-byte pointer
       width = sizeByte;
     }
     descriptors.emplace_back(static_cast<uint8_t>(info.type), static_cast<uint8_t>(sizeByte));
-    names.push_back(codePage.FromUtf8(spec.name));
+    names.push_back(codePage.FromUtf8(field.name));
     recordSize += width;
     widths.push_back(width);
   }
