@@ -67,7 +67,8 @@ int FieldWidth(ParadoxType type, int sizeByte) {
 
 }  // namespace
 
-ParadoxHeader ParseParadoxHeader(const std::vector<uint8_t>& bytes, int64_t fileSize, const std::string& path) {
+ParadoxHeader ParseParadoxHeader(const std::vector<uint8_t>& bytes, int64_t fileSize, const std::string& path,
+                                 ParadoxFileKinds accepted) {
   if (bytes.size() < kCommonHeaderEnd) Damaged(path, "the header is too short");
   const uint8_t* b = bytes.data();
   ParadoxHeader h;
@@ -85,9 +86,13 @@ ParadoxHeader ParseParadoxHeader(const std::vector<uint8_t>& bytes, int64_t file
   h.version = b[ParadoxOffset::FileVersion];
   const int numFields = static_cast<int16_t>(ReadWord(b + ParadoxOffset::NumFields));
 
-  if (h.fileType != 0 && h.fileType != 2) Damaged(path, "it is no data table (file type " + std::to_string(h.fileType) + ")");
+  const bool anyRecordFile = accepted == ParadoxFileKinds::AnyRecordFile;
+  const bool dataTable = h.fileType == 0 || h.fileType == 2;
+  const bool indexRecords = h.fileType == 3 || h.fileType == 5 || h.fileType == 6 || h.fileType == 8;
+  if (!dataTable && !(indexRecords && anyRecordFile))
+    Damaged(path, "it is no data table (file type " + std::to_string(h.fileType) + ")");
   if (h.version < 3 || h.version > 12) Damaged(path, "unknown file version " + std::to_string(h.version));
-  if (h.version == 3) throw DataError("The table " + path + " is a Paradox 3.0 table, which cannot be read or written");
+  if (h.version == 3 && !anyRecordFile) throw DataError("The table " + path + " is a Paradox 3.0 table, which cannot be read or written");
   if (h.headerSize < kCommonHeaderEnd || h.headerSize > fileSize) Damaged(path, "bad header size");
   if (h.blockSize == 0 || h.blockSize > 32 * 1024) Damaged(path, "bad block size");
   if (h.recordSize <= 0 || h.recordSize > h.blockSize - kParadoxBlockHeaderSize) Damaged(path, "bad record size");
@@ -132,7 +137,9 @@ ParadoxHeader ParseParadoxHeader(const std::vector<uint8_t>& bytes, int64_t file
     field.name.assign(reinterpret_cast<const char*>(b + at), end - at);
     at = end + 1;
   }
-  if (!h.encrypted) {  // encrypted tables keep their password data in between
+  // Encrypted tables keep their password data in between; Paradox 3.0 headers
+  // end with the field names.
+  if (!h.encrypted && h.version > 3) {
     need(2 * static_cast<size_t>(numFields));
     at += 2 * static_cast<size_t>(numFields);
     size_t end = at;
@@ -154,7 +161,7 @@ ParadoxHeader ParseParadoxHeader(const std::vector<uint8_t>& bytes, int64_t file
   return h;
 }
 
-ParadoxHeader ReadParadoxHeader(int fd, const std::string& path) {
+ParadoxHeader ReadParadoxHeader(int fd, const std::string& path, ParadoxFileKinds accepted) {
   std::vector<uint8_t> start(kCommonHeaderEnd);
   const int64_t size = lseek(fd, 0, SEEK_END);
   if (size < kCommonHeaderEnd) Damaged(path, "the file is too short");
@@ -163,7 +170,7 @@ ParadoxHeader ReadParadoxHeader(int fd, const std::string& path) {
   if (headerSize < kCommonHeaderEnd || headerSize > size) Damaged(path, "bad header size");
   std::vector<uint8_t> bytes(static_cast<size_t>(headerSize));
   ReadFileAt(fd, 0, bytes.data(), bytes.size(), path);
-  return ParseParadoxHeader(bytes, size, path);
+  return ParseParadoxHeader(bytes, size, path, accepted);
 }
 
 int64_t ParadoxChainRecords(const ParadoxBlockChain& chain, int recordSize) {

@@ -1,7 +1,8 @@
 #pragma once
-// The layout of a Paradox data table file (.DB): the header with its field
-// descriptors, and the chain of data blocks that holds the records. Parsing
-// checks that the header adds up; nothing here writes.
+// The layout of a Paradox data table file (.DB), shared by the record file of a
+// secondary index (.Xnn, .XGn): the header with its field descriptors, and the
+// chain of data blocks that holds the records. Parsing checks that the header
+// adds up; nothing here writes.
 
 #include <cstdint>
 #include <string>
@@ -51,6 +52,8 @@ constexpr int NumFields = 0x21;
 constexpr int PrimaryKeyFields = 0x23;
 constexpr int Encryption1 = 0x25;
 constexpr int SortOrder = 0x29;
+constexpr int ChangeCount1 = 0x2D;
+constexpr int ChangeCount2 = 0x2E;
 constexpr int WriteProtected = 0x38;
 constexpr int FileVersion = 0x39;
 constexpr int MaxBlocks = 0x3A;
@@ -68,7 +71,7 @@ struct ParadoxHeader {
   std::vector<uint8_t> bytes;  // the whole header, headerSize bytes
   int recordSize = 0;
   int headerSize = 0;
-  int fileType = 0;  // 0 keyed, 2 unkeyed
+  int fileType = 0;  // 0 keyed, 2 unkeyed; 3 5 6 8 a secondary index's records
   int blockSize = 0;
   int32_t numRecords = 0;
   int usedBlocks = 0;
@@ -89,12 +92,20 @@ struct ParadoxHeader {
   int64_t BlockOffset(int block) const { return headerSize + int64_t(block - 1) * blockSize; }
 };
 
+// The files whose header a parse accepts. EngineTable: the data tables the
+// engine opens (file types 0 and 2, Paradox 3.5 and later). AnyRecordFile:
+// also Paradox 3.0 tables and the record files of secondary indexes (.Xnn:
+// types 3 and 5, .XGn: 6 and 8), laid out alike, for reading raw records.
+enum class ParadoxFileKinds { EngineTable, AnyRecordFile };
+
 // Parses and checks a data table's header; fileSize is the file's length.
 // DataError (naming path) when the bytes are no data table or do not add up.
-ParadoxHeader ParseParadoxHeader(const std::vector<uint8_t>& bytes, int64_t fileSize, const std::string& path);
+ParadoxHeader ParseParadoxHeader(const std::vector<uint8_t>& bytes, int64_t fileSize, const std::string& path,
+                                 ParadoxFileKinds accepted = ParadoxFileKinds::EngineTable);
 
 // Reads the header of the table file at path (DataError when unreadable).
-ParadoxHeader ReadParadoxHeader(int fd, const std::string& path);
+ParadoxHeader ReadParadoxHeader(int fd, const std::string& path,
+                                ParadoxFileKinds accepted = ParadoxFileKinds::EngineTable);
 
 // One data block's header.
 struct ParadoxBlockHeader {

@@ -25,8 +25,9 @@ struct ParadoxIndexDataBlock {
 
 class ParadoxIndexTableFile {
  public:
-  // Reads the data file's header and every block on its chain; raises DataError
-  // when the file is no readable Paradox data file.
+  // Reads the data file's header and every block on its chain, both checked as
+  // the table engine checks them; raises DataError when the file is no
+  // readable Paradox data file.
   static ParadoxIndexTableFile Load(const std::string& path);
 
   uint16_t recordSize = 0;
