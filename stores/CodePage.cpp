@@ -1,12 +1,11 @@
 #include "CodePage.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <unordered_map>
 
 #include "DataError.h"
+#include "IconvConverter.h"
 
 namespace {
 
@@ -21,43 +20,12 @@ std::string CharsetOf(int number, std::string_view sortOrder) {
   return "CP" + std::to_string(number);
 }
 
-// One iconv conversion descriptor, closed with its owner.
-class IconvHandle {
- public:
-  IconvHandle(const std::string& to, const std::string& from)
-      : handle_(iconv_open(to.c_str(), from.c_str())) {}
-  ~IconvHandle() {
-    if (Valid()) iconv_close(handle_);
-  }
-  IconvHandle(const IconvHandle&) = delete;
-  IconvHandle& operator=(const IconvHandle&) = delete;
-  bool Valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t Get() const { return handle_; }
-
- private:
-  iconv_t handle_;
-};
-
 // Length of the UTF-8 sequence that starts with byte lead (1 for a stray byte).
 size_t Utf8Length(unsigned char lead) {
   if (lead >= 0xF0 && lead <= 0xF4) return 4;
   if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
   if (lead >= 0xC2) return 2;
   return 1;
-}
-
-// Converts one piece; returns false when iconv refused it.
-bool ConvertPiece(iconv_t handle, std::string_view in, std::string& out) {
-  iconv(handle, nullptr, nullptr, nullptr, nullptr);
-  char buffer[16];
-  char* source = const_cast<char*>(in.data());
-  size_t sourceLeft = in.size();
-  char* target = buffer;
-  size_t targetLeft = sizeof buffer;
-  if (iconv(handle, &source, &sourceLeft, &target, &targetLeft) == static_cast<size_t>(-1)) return false;
-  if (iconv(handle, nullptr, nullptr, &target, &targetLeft) == static_cast<size_t>(-1)) return false;
-  out.append(buffer, target);
-  return true;
 }
 
 std::string Utf8Of(char32_t code) {
@@ -112,8 +80,8 @@ char32_t CodePointOf(std::string_view utf8) {
 // record costs no iconv call; the double-byte Far East code pages go through
 // iconv character by character.
 struct CodePage::Converters {
-  IconvHandle toTable;
-  IconvHandle toUtf8;
+  IconvConverter toTable;
+  IconvConverter toUtf8;
   bool singleByte = true;
   std::array<std::string, 128> upperHalf;           // UTF-8 of bytes 0x80..0xFF
   std::unordered_map<std::string, char> fromUtf8;  // UTF-8 sequence -> byte
@@ -124,9 +92,11 @@ struct CodePage::Converters {
 CodePage::CodePage(int number, std::string_view sortOrder)
     : number_(number), charset_(CharsetOf(number, sortOrder)) {
   const bool dos720 = number == 720;
-  converters_ = std::make_unique<Converters>(dos720 ? std::string("CP437") : charset_);
-  if (!converters_->toTable.Valid() || !converters_->toUtf8.Valid())
+  try {
+    converters_ = std::make_unique<Converters>(dos720 ? std::string("CP437") : charset_);
+  } catch (const DataError&) {  // iconv knows no such character set
     throw DataError("Code page " + std::to_string(number) + " of the table is not supported");
+  }
   converters_->singleByte = number != 932 && number != 936 && number != 949 && number != 950;
   if (!converters_->singleByte) return;
   for (int byte = 0x80; byte <= 0xFF; ++byte) {
@@ -137,7 +107,7 @@ CodePage::CodePage(int number, std::string_view sortOrder)
       utf8 = Utf8Of(kDos720Differences[byte - 0x80]);
     } else if (dos720 && byte >= 0xE0 && byte < 0xF7) {
       utf8 = Utf8Of(kDos720Letters[byte - 0xE0]);
-    } else if (!ConvertPiece(converters_->toUtf8.Get(), std::string_view(&c, 1), utf8)) {
+    } else if (!converters_->toUtf8.ConvertPiece(std::string_view(&c, 1), utf8)) {
       continue;
     }
     converters_->fromUtf8.emplace(utf8, c);
@@ -164,7 +134,7 @@ std::string CodePage::FromUtf8(std::string_view text) const {
     const std::string_view piece = text.substr(i, length);
     if (converters_->singleByte) {
       out.push_back(SingleByteOf(piece));
-    } else if (!ConvertPiece(converters_->toTable.Get(), piece, out)) {
+    } else if (!converters_->toTable.ConvertPiece(piece, out)) {
       out.push_back('?');
     }
     i += length;
@@ -195,7 +165,7 @@ std::string CodePage::ToUtf8(std::string_view bytes) const {
     size_t i = 0;
     while (i < bytes.size()) {  // a lead byte and its trail byte, or one ASCII byte
       const size_t length = static_cast<unsigned char>(bytes[i]) < 0x80 ? 1 : std::min<size_t>(2, bytes.size() - i);
-      if (!ConvertPiece(converters_->toUtf8.Get(), bytes.substr(i, length), whole)) whole += "\xEF\xBF\xBD";
+      if (!converters_->toUtf8.ConvertPiece(bytes.substr(i, length), whole)) whole += "\xEF\xBF\xBD";
       i += length;
     }
     return whole;

@@ -1,42 +1,8 @@
 #include "FirebirdText.h"
 
-#include <cerrno>
 #include <memory>
 
 #include "DataError.h"
-
-IconvConverter::IconvConverter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-  if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-    throw DataError(std::string("No text conversion from ") + from + " to " + to);
-  }
-}
-
-IconvConverter::~IconvConverter() { iconv_close(cd_); }
-
-std::string IconvConverter::Convert(std::string_view in, std::string_view what) {
-  iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-  std::string out;
-  out.resize(in.size() * 4 + 16);
-  char* src = const_cast<char*>(in.data());
-  size_t srcLeft = in.size();
-  char* dst = out.data();
-  size_t dstLeft = out.size();
-  while (srcLeft > 0) {
-    size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
-    if (r != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) {
-      size_t used = out.size() - dstLeft;
-      out.resize(out.size() * 2);
-      dst = out.data() + used;
-      dstLeft = out.size() - used;
-      continue;
-    }
-    throw DataError("The text of " + std::string(what) + " cannot be converted (byte " +
-                    std::to_string(in.size() - srcLeft) + ")");
-  }
-  out.resize(out.size() - dstLeft);
-  return out;
-}
 
 const char* FirebirdCharsetIconvName(unsigned id) {
   switch (id) {

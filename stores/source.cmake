@@ -9,6 +9,9 @@ target_sources(stores PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SourceField.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SourceStatements.cpp
 )
+# iconv conversions, shared by the database's text columns and the code pages
+# of the Paradox table.
+target_sources(stores PRIVATE ${CMAKE_CURRENT_LIST_DIR}/IconvConverter.cpp)
 find_path(FIREBIRD_INCLUDE_DIR firebird/Interface.h PATHS /usr/include REQUIRED)
 target_include_directories(stores PUBLIC ${FIREBIRD_INCLUDE_DIR} ${FIREBIRD_INCLUDE_DIR}/firebird)
 target_link_libraries(stores PUBLIC ${CMAKE_DL_LIBS})
