@@ -25,9 +25,10 @@ struct ParadoxIndexDataBlock {
 
 class ParadoxIndexTableFile {
  public:
-  // Reads the data file's header and every block on its chain, both checked as
-  // the table engine checks them; raises DataError when the file is no
-  // readable Paradox data file.
+  // Reads the file's header and every block on its chain through the table
+  // engine's own parsing and checks, which here also take Paradox 3.0 tables
+  // and secondary index records; raises DataError when the file is no
+  // readable Paradox data file, or is protected by a password.
   static ParadoxIndexTableFile Load(const std::string& path);
 
   uint16_t recordSize = 0;
