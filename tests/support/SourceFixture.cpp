@@ -22,18 +22,6 @@ FirebirdValue Whole(const std::optional<int>& v) {
   return static_cast<int64_t>(*v);
 }
 
-std::string Placeholders(size_t count) {
-  std::string out;
-  for (size_t i = 0; i < count; ++i) out += i == 0 ? "?" : ", ?";
-  return out;
-}
-
-std::string Numbered(const std::string& prefix, int last) {
-  std::string out;
-  for (int i = 1; i <= last; ++i) out += ", " + prefix + std::to_string(i);
-  return out;
-}
-
 }  // namespace
 
 SourceFixture::SourceFixture(std::string path) : path_(std::move(path)) {
@@ -61,8 +49,8 @@ void SourceFixture::AddLevel(const std::vector<std::string>& examSubjects, int i
   if (examSubjects.size() > 12) throw DataError("AddLevel: at most 12 exam subjects");
   std::vector<FirebirdValue> values{int64_t{indb}, int64_t{1}};
   for (size_t i = 0; i < 12; ++i) values.push_back(i < examSubjects.size() ? Text(examSubjects[i]) : std::monostate{});
-  FirebirdSession::Prepared insert(*session_, "INSERT INTO TOTB (INDB, INDF" + Numbered("BACBEFM", 12) +
-                                                  ") VALUES (" + Placeholders(values.size()) + ")");
+  FirebirdSession::Prepared insert(*session_, "INSERT INTO TOTB (INDB, INDF" + SqlNumberedColumns("BACBEFM", 12) +
+                                                  ") VALUES (" + SqlParameterList(values.size()) + ")");
   insert.Run(values);
   session_->Commit();
 }
@@ -73,8 +61,8 @@ void SourceFixture::AddClass(int id, int indc, const std::string& capc, const st
   std::vector<FirebirdValue> values{int64_t{id}, int64_t{1}, int64_t{indc}, int64_t{indb}, int64_t{1}, Text(capc)};
   for (size_t i = 0; i < 16; ++i) values.push_back(i < subjects.size() ? Text(subjects[i]) : std::monostate{});
   FirebirdSession::Prepared insert(*session_, "INSERT INTO TOTC (ID, INDF, INDC, INDB, SYSB, CAPC" +
-                                                  Numbered("MA", 16) + ") VALUES (" +
-                                                  Placeholders(values.size()) + ")");
+                                                  SqlNumberedColumns("MA", 16) + ") VALUES (" +
+                                                  SqlParameterList(values.size()) + ")");
   insert.Run(values);
   session_->Commit();
 }
@@ -90,15 +78,15 @@ void SourceFixture::AddStudent(const Student& s) {
       *session_,
       "INSERT INTO TOTE (ID, INDE, INDF, INDC, INDB, NOM, PRENOM, NOM_FR, PRENOM_FR, SEX, DATEN, LIEUN, "
       "FRE_G, FRE_F, FONCP, FONCM, ADRES1, MAGIC) VALUES (" +
-          Placeholders(student.size()) + ")");
+          SqlParameterList(student.size()) + ")");
   insertStudent.Run(student);
   if (s.hasOrient) {
     std::vector<FirebirdValue> orient{int64_t{s.id}, Text(s.rag), Text(s.ragp), Text(s.ragm)};
     for (const auto& v : s.bacbef) orient.push_back(Number(v));
     for (const auto& v : s.m) orient.push_back(Number(v));
     FirebirdSession::Prepared insertOrient(*session_, "INSERT INTO ORIENT (ID, RAG, RAGP, RAGM" +
-                                                          Numbered("BACBEF", 12) + Numbered("M", 14) +
-                                                          ") VALUES (" + Placeholders(orient.size()) + ")");
+                                                          SqlNumberedColumns("BACBEF", 12) + SqlNumberedColumns("M", 14) +
+                                                          ") VALUES (" + SqlParameterList(orient.size()) + ")");
     insertOrient.Run(orient);
   }
   session_->Commit();

@@ -119,19 +119,19 @@ double Mark(std::mt19937& random, double level) {
   return std::round(m * 4.0) / 4.0;
 }
 
-std::string Placeholders(size_t count) {
+}  // namespace
+
+std::string SqlParameterList(size_t count) {
   std::string out;
   for (size_t i = 0; i < count; ++i) out += i == 0 ? "?" : ", ?";
   return out;
 }
 
-std::string Numbered(const std::string& prefix, int last) {
+std::string SqlNumberedColumns(const std::string& prefix, int last) {
   std::string out;
   for (int i = 1; i <= last; ++i) out += ", " + prefix + std::to_string(i);
   return out;
 }
-
-}  // namespace
 
 SampleSourceSummary WriteSampleSource(const std::string& path, const SampleSourceOptions& options) {
   if (options.students < 0) throw DataError("The number of students cannot be negative");
@@ -161,22 +161,22 @@ SampleSourceSummary WriteSampleSource(const std::string& path, const SampleSourc
   {
     std::vector<FirebirdValue> level{int64_t{53}, int64_t{1}};
     for (uint8_t k : kExamSubjects) level.push_back(text(SubjectName(random, k)));
-    FirebirdSession::Prepared insert(*session, "INSERT INTO TOTB (INDB, INDF" + Numbered("BACBEFM", 12) +
-                                                   ") VALUES (" + Placeholders(level.size()) + ")");
+    FirebirdSession::Prepared insert(*session, "INSERT INTO TOTB (INDB, INDF" + SqlNumberedColumns("BACBEFM", 12) +
+                                                   ") VALUES (" + SqlParameterList(level.size()) + ")");
     insert.Run(level);
   }
 
   FirebirdSession::Prepared insertClass(
-      *session, "INSERT INTO TOTC (ID, INDF, INDC, INDB, SYSB, CAPC" + Numbered("MA", 16) + ") VALUES (" +
-                    Placeholders(22) + ")");
+      *session, "INSERT INTO TOTC (ID, INDF, INDC, INDB, SYSB, CAPC" + SqlNumberedColumns("MA", 16) + ") VALUES (" +
+                    SqlParameterList(22) + ")");
   FirebirdSession::Prepared insertStudent(
       *session,
       "INSERT INTO TOTE (ID, INDE, INDF, INDC, INDB, NOM, PRENOM, NOM_FR, PRENOM_FR, SEX, DATEN, LIEUN, "
       "FRE_G, FRE_F, NOMP, NOMM, FONCP, FONCM, ADRES1, MAGIC) VALUES (" +
-          Placeholders(20) + ")");
+          SqlParameterList(20) + ")");
   FirebirdSession::Prepared insertOrient(*session, "INSERT INTO ORIENT (ID, RAG, RAGP, RAGM, DES" +
-                                                       Numbered("BACBEF", 12) + Numbered("M", 14) +
-                                                       ", MOYEXAM) VALUES (" + Placeholders(32) + ")");
+                                                       SqlNumberedColumns("BACBEF", 12) + SqlNumberedColumns("M", 14) +
+                                                       ", MOYEXAM) VALUES (" + SqlParameterList(32) + ")");
   FirebirdSession::Prepared insertTrimester(
       *session, "INSERT INTO TMPNPR (IDMAT, IDETU, MOY1, MOY2, MOY3, MOYA) VALUES (?, ?, ?, ?, ?, ?)");
 

@@ -13,6 +13,11 @@ const std::vector<std::string>& PedagogyTableStatements();
 // filter by (class of a student, student of an orient and a trimester row).
 const std::vector<std::string>& PedagogyIndexStatements();
 
+// Pieces of the insert statements into those tables: "?, ?, ..." for count
+// parameters, and ", PREFIX1, ..., PREFIXlast" for numbered columns.
+std::string SqlParameterList(size_t count);
+std::string SqlNumberedColumns(const std::string& prefix, int last);
+
 struct SampleSourceOptions {
   int students = 120;  // over all classes of the level
   int classes = 4;
