@@ -16,14 +16,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// .Xnn and .Ynn (numbered by field) and .XGn and .YGn (composite): the files
-// of a secondary index.
-bool IsSecondaryIndexExtension(const std::string& extension) {
-  const std::string e = Lower(extension);
-  return e.size() == 4 && (e[1] == 'x' || e[1] == 'y') && std::isalnum(static_cast<unsigned char>(e[2])) &&
-         std::isalnum(static_cast<unsigned char>(e[3]));
-}
-
 // The files beside the table with its base name, in any letter case.
 std::vector<std::filesystem::path> FamilyOf(const std::string& path) {
   namespace fs = std::filesystem;
@@ -35,6 +27,12 @@ std::vector<std::filesystem::path> FamilyOf(const std::string& path) {
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
     if (Lower(it->path().stem().string()) == stem) family.push_back(it->path());
   return family;
+}
+
+std::vector<std::string> FamilyPaths(const std::string& path) {
+  std::vector<std::string> out;
+  for (const auto& file : FamilyOf(path)) out.push_back(file.string());
+  return out;
 }
 
 std::vector<ParadoxKeyField> KeyFieldsOf(const ParadoxHeader& header) {
@@ -84,25 +82,26 @@ std::string ParadoxKeyedBlocks::CheckedIndexPath(const ParadoxHeader& header, co
     throw DataError("The table " + path + " is damaged or is no Paradox table: its key does not add up");
   std::string indexPath;
   for (const auto& file : FamilyOf(path)) {
-    const std::string extension = Lower(file.extension().string());
-    if (IsSecondaryIndexExtension(extension))
-      throw DataError("The table " + path + " has a secondary index (" + file.filename().string() +
-                      "), which cannot be written yet");
-    if (extension == ".px") indexPath = file.string();
+    if (Lower(file.extension().string()) == ".px") indexPath = file.string();
   }
   if (indexPath.empty()) throw DataError("The table " + path + " has a primary key but no index file (.PX)");
   const std::string why = ParadoxCollation::UnsupportedReason(header.sortOrder, SortOrderCode(header), KeyFieldsOf(header));
   if (!why.empty()) throw DataError("The table " + path + " cannot be kept in key order: " + why);
-  ReadIndexHeader(ParadoxFile(indexPath, ParadoxFile::Mode::Read), header);
+  const std::string indexHeader = ReadIndexHeader(ParadoxFile(indexPath, ParadoxFile::Mode::Read), header);
+  ParadoxSecondaryIndex::Checked(header, path, FamilyPaths(path), static_cast<uint8_t>(indexHeader[0x2C]));
   return indexPath;
 }
 
 void ParadoxKeyedBlocks::EmptyIndex(const ParadoxHeader& header, const std::string& indexPath) {
   ParadoxFile index(indexPath, ParadoxFile::Mode::ReadWrite);
-  const std::string emptied =
-      BuildParadoxPrimaryIndex(ReadIndexHeader(index, header), {}, ChangeCount(header), SortOrderCode(header));
+  const std::string stored = ReadIndexHeader(index, header);
+  // The secondary indexes, found and checked while the primary index is as it was.
+  const auto secondary = ParadoxSecondaryIndex::Checked(header, indexPath, FamilyPaths(indexPath),
+                                                        static_cast<uint8_t>(stored[0x2C]));
+  const std::string emptied = BuildParadoxPrimaryIndex(stored, {}, ChangeCount(header), SortOrderCode(header));
   index.WriteAt(0, emptied.data(), emptied.size());
   index.Truncate(static_cast<int64_t>(emptied.size()));
+  for (const auto& files : secondary) ParadoxSecondaryIndex::Empty(files);
 }
 
 ParadoxKeyedBlocks::ParadoxKeyedBlocks(ParadoxFile& file, const ParadoxHeader& header, const ParadoxBlockChain& chain,
@@ -111,6 +110,9 @@ ParadoxKeyedBlocks::ParadoxKeyedBlocks(ParadoxFile& file, const ParadoxHeader& h
   collation_ = std::make_unique<ParadoxCollation>(header.sortOrder, SortOrderCode(header), KeyFieldsOf(header));
   index_ = std::make_unique<ParadoxFile>(indexPath, ParadoxFile::Mode::ReadWrite);
   indexHeader_ = ReadIndexHeader(*index_, header);
+  for (const auto& files : ParadoxSecondaryIndex::Checked(header, file.Path(), FamilyPaths(file.Path()),
+                                                          static_cast<uint8_t>(indexHeader_[0x2C])))
+    secondary_.push_back(std::make_unique<ParadoxSecondaryIndex>(header, files));
 
   const int recordSize = header.recordSize;
   std::string previousKey;
@@ -124,6 +126,9 @@ ParadoxKeyedBlocks::ParadoxKeyedBlocks(ParadoxFile& file, const ParadoxHeader& h
       if (!previousKey.empty() && !collation_->Less(previousKey, key))
         throw DataError("The table " + file.Path() + " holds records out of key order or a key twice");
       previousKey.assign(key);
+      for (auto& index : secondary_)
+        index->Add(std::string_view(records).substr(static_cast<size_t>(r) * recordSize, static_cast<size_t>(recordSize)),
+                   static_cast<uint16_t>(number));
     }
     blocks_.push_back({static_cast<uint16_t>(number), count, records.substr(0, static_cast<size_t>(keyLength_))});
   }
@@ -135,6 +140,7 @@ ParadoxKeyedBlocks::ParadoxKeyedBlocks(ParadoxFile& file, const ParadoxHeader& h
   if (stored.size() > 0x20 && static_cast<uint8_t>(stored[0x20]) > 2)
     throw DataError("The index " + indexPath + " has more levels than can be written");
   pendingIndex_ = BuildIndex(blocks_);
+  for (auto& index : secondary_) index->Seal();
 }
 
 ParadoxKeyedBlocks::~ParadoxKeyedBlocks() = default;
@@ -183,7 +189,12 @@ void ParadoxKeyedBlocks::RepairAfterInterruption() {
   } catch (const DataError&) {
     inStep = false;  // a damaged index is rebuilt from the data
   }
-  if (!inStep) WriteIndex();
+  if (!inStep) {
+    index_->WriteAt(0, pendingIndex_.data(), pendingIndex_.size());
+    if (index_->Size() > static_cast<int64_t>(pendingIndex_.size())) index_->Truncate(static_cast<int64_t>(pendingIndex_.size()));
+  }
+  for (auto& index : secondary_)
+    if (!index->InStep()) index->Write();
   storedPrevious_.clear();
 }
 
@@ -228,6 +239,7 @@ void ParadoxKeyedBlocks::Insert(const std::vector<uint8_t>& record, ParadoxHeade
     ++block.count;
     block.firstKey = records.substr(0, static_cast<size_t>(keyLength_));
     pendingIndex_ = BuildIndex(next);
+    PrepareSecondary({{recordBytes, block.number}});
     const uint16_t nextNumber = target + 1 < blocks_.size() ? blocks_[target + 1].number : 0;
     const uint16_t previousNumber = target > 0 ? blocks_[target - 1].number : 0;
     WriteBlock(block.number, nextNumber, previousNumber, records);
@@ -245,6 +257,7 @@ void ParadoxKeyedBlocks::Insert(const std::vector<uint8_t>& record, ParadoxHeade
     const uint16_t previousNumber = blocks_.empty() ? 0 : blocks_.back().number;
     next.push_back({freshNumber, 1, key});
     pendingIndex_ = BuildIndex(next);
+    PrepareSecondary({{recordBytes, freshNumber}});
     WriteBlock(freshNumber, 0, previousNumber, recordBytes);
     if (previousNumber != 0) {
       uint8_t link[2];
@@ -274,6 +287,12 @@ void ParadoxKeyedBlocks::Insert(const std::vector<uint8_t>& record, ParadoxHeade
     next.insert(next.begin() + static_cast<std::ptrdiff_t>(target) + 1,
                 Block{freshNumber, total - lower, upperRecords.substr(0, static_cast<size_t>(keyLength_))});
     pendingIndex_ = BuildIndex(next);
+    // Every record of the upper half now lives in the new block.
+    std::vector<ParadoxPlacedRecord> placed;
+    if (position < lower) placed.emplace_back(recordBytes, splitNumber);
+    for (size_t at = 0; at < upperRecords.size(); at += static_cast<size_t>(recordSize))
+      placed.emplace_back(std::string_view(upperRecords).substr(at, static_cast<size_t>(recordSize)), freshNumber);
+    PrepareSecondary(placed);
     WriteBlock(freshNumber, afterNumber, splitNumber, upperRecords);
     if (afterNumber != 0) {
       uint8_t link[2];
@@ -291,7 +310,12 @@ void ParadoxKeyedBlocks::Insert(const std::vector<uint8_t>& record, ParadoxHeade
   blocks_ = std::move(next);
 }
 
+void ParadoxKeyedBlocks::PrepareSecondary(const std::vector<ParadoxPlacedRecord>& placed) {
+  for (auto& index : secondary_) index->Prepare(placed);
+}
+
 void ParadoxKeyedBlocks::WriteIndex() {
   index_->WriteAt(0, pendingIndex_.data(), pendingIndex_.size());
   if (index_->Size() > static_cast<int64_t>(pendingIndex_.size())) index_->Truncate(static_cast<int64_t>(pendingIndex_.size()));
+  for (auto& index : secondary_) index->Write();
 }

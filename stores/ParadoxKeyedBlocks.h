@@ -1,7 +1,8 @@
 #pragma once
 // The data blocks of a keyed Paradox table kept in key order, and its primary
-// index (.PX) rebuilt to match after every inserted record, so that the BDE
-// finds data and index in step whenever a Post has returned.
+// index (.PX) and secondary indexes rebuilt to match after every inserted
+// record, so that the BDE finds data and indexes in step whenever a Post has
+// returned.
 
 #include <cstdint>
 #include <memory>
@@ -11,18 +12,19 @@
 #include "ParadoxCollation.h"
 #include "ParadoxFile.h"
 #include "ParadoxFormat.h"
+#include "ParadoxSecondaryIndex.h"
 
 class ParadoxKeyedBlocks {
  public:
   // Checks, reading only, that the keyed table at path (its header read) is
   // one whose key order and indexes we can keep: key fields whose order under
   // the table's sort order we know, a .PX beside it whose header belongs to
-  // the table, and no secondary index. Returns the .PX path; DataError (with
-  // the reason) otherwise.
+  // the table, and secondary indexes we can keep (ParadoxSecondaryIndex).
+  // Returns the .PX path; DataError (with the reason) otherwise.
   static std::string CheckedIndexPath(const ParadoxHeader& header, const std::string& path);
 
-  // Rewrites the .PX as the header alone, as the BDE leaves the index of an
-  // emptied keyed table.
+  // Rewrites the .PX, and each secondary index's two files, as their headers
+  // alone, as the BDE leaves the indexes of an emptied keyed table.
   static void EmptyIndex(const ParadoxHeader& header, const std::string& indexPath);
 
   // Reads every record of the chain, checks that the keys rise strictly from
@@ -49,7 +51,8 @@ class ParadoxKeyedBlocks {
   // what we can build; nothing is written then.
   void Insert(const std::vector<uint8_t>& record, ParadoxHeader& header, std::vector<uint8_t>& headerStart);
 
-  // Writes the index that matches the blocks after the last Insert.
+  // Writes the indexes that match the blocks after the last Insert: the
+  // primary index, then each secondary index.
   void WriteIndex();
 
  private:
@@ -62,6 +65,7 @@ class ParadoxKeyedBlocks {
   std::string BuildIndex(const std::vector<Block>& blocks) const;
   std::string ReadBlockRecords(uint16_t number, int count) const;
   void WriteBlock(uint16_t number, uint16_t next, uint16_t previous, const std::string& records);
+  void PrepareSecondary(const std::vector<ParadoxPlacedRecord>& placed);
 
   ParadoxFile& file_;
   const ParadoxHeader& header_;
@@ -72,4 +76,5 @@ class ParadoxKeyedBlocks {
   std::vector<Block> blocks_;  // in chain order, that is key order
   std::vector<uint16_t> storedPrevious_;  // back links as read, for the repair
   std::string pendingIndex_;
+  std::vector<std::unique_ptr<ParadoxSecondaryIndex>> secondary_;
 };

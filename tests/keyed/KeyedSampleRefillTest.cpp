@@ -308,8 +308,6 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"TwoTextKeysUnderAnsi850", "db/SERVER.DB", true, NoDamage},
                       RefusedCase{"CompositeSecondaryIndex", "db/AREACODES.DB", true, NoDamage},
                       RefusedCase{"SecondaryIndexOnKeyedTable", "db/CUSTOMER.DB", true, NoDamage},
-                      RefusedCase{"SecondaryIndexes", "joins/C.DB", true, NoDamage},
-                      RefusedCase{"SecondaryIndexOfEmptyTable", "joins/fk1.db", true, NoDamage},
                       RefusedCase{"SecondaryIndexCopiedBeside", "geog/tblAC.DB", true, SecondaryIndexBeside},
                       RefusedCase{"IndexOfAnotherTable", "geog/tblAC.DB", true, IndexOfAnotherTable},
                       RefusedCase{"IndexOfThreeLevels", "areas/ZIPCODES.DB", false, IndexOfThreeLevels},
