@@ -42,8 +42,12 @@ void PutFieldWord(std::string& b, size_t at, uint16_t v) {
 uint8_t ParadoxIndexTableTie(uint8_t tableChangeCount1, uint8_t sortOrderCode) {
   // Seen on every BDE-made keyed sample: equal to the table's count under the
   // ascii sort order, otherwise ahead of it by the sort order code plus two.
-  const int offset = sortOrderCode == 0 ? 0 : sortOrderCode + 2;
-  return static_cast<uint8_t>((tableChangeCount1 + offset) & 0xFF);
+  // Counting on past 0xFF goes to 0x01, never 0: so does the same tie of a
+  // secondary index to its record file (seen where it passes 0xFF).
+  uint8_t tie = tableChangeCount1;
+  if (sortOrderCode == 0) return tie;
+  for (int step = 0; step < sortOrderCode + 2; ++step) tie = tie == 0xFF ? 1 : static_cast<uint8_t>(tie + 1);
+  return tie;
 }
 
 int ParadoxIndexLeafCapacity(int blockSize, int recordSize) {

@@ -144,10 +144,8 @@ void CheckOne(const ParadoxHeader& table, const std::string& tablePath, const Pa
 }  // namespace
 
 uint8_t ParadoxSecondaryIndexTie(uint8_t recordFileChangeCount, uint8_t sortOrderCode) {
-  uint8_t tie = recordFileChangeCount;
-  if (sortOrderCode == 0) return tie;
-  for (int step = 0; step < sortOrderCode + 2; ++step) tie = tie == 0xFF ? 1 : static_cast<uint8_t>(tie + 1);
-  return tie;
+  // The rule that ties a primary index to its table.
+  return ParadoxIndexTableTie(recordFileChangeCount, sortOrderCode);
 }
 
 std::vector<ParadoxSecondaryFiles> ParadoxSecondaryIndex::Checked(const ParadoxHeader& header, const std::string& tablePath,
@@ -185,8 +183,8 @@ void ParadoxSecondaryIndex::Empty(const ParadoxSecondaryFiles& files) {
 
   ParadoxFile indexFile(files.index, ParadoxFile::Mode::ReadWrite);
   const uint8_t sortOrder = x.bytes[ParadoxOffset::SortOrder];
-  std::string emptied = BuildParadoxPrimaryIndex(ReadIndexFileHeader(indexFile), {}, 0, sortOrder);
-  emptied[0x2C] = static_cast<char>(ParadoxSecondaryIndexTie(x.bytes[ParadoxOffset::ChangeCount1], sortOrder));
+  const std::string emptied =
+      BuildParadoxPrimaryIndex(ReadIndexFileHeader(indexFile), {}, x.bytes[ParadoxOffset::ChangeCount1], sortOrder);
   indexFile.WriteAt(0, emptied.data(), emptied.size());
   indexFile.Truncate(static_cast<int64_t>(emptied.size()));
 }
@@ -282,7 +280,6 @@ void ParadoxSecondaryIndex::Build(const std::vector<std::string>& entries, std::
 
   const auto changeCount = static_cast<uint8_t>(recordHeader_[ParadoxOffset::ChangeCount1]);
   indexBytes = BuildParadoxPrimaryIndex(indexHeader_, indexed, changeCount, sortOrderCode_);
-  indexBytes[0x2C] = static_cast<char>(ParadoxSecondaryIndexTie(changeCount, sortOrderCode_));
 }
 
 void ParadoxSecondaryIndex::Write() {

@@ -76,7 +76,8 @@ class ParadoxSecondaryIndex {
 };
 
 // The byte 0x2C of a .Ynn/.YGn for its record file's change count (header
-// byte 0x2D) and sort order code: the count itself under the ascii sort
-// order, otherwise the count advanced by the code plus two, stepping over
-// zero (after 0xFF comes 0x01).
+// byte 0x2D) and sort order code: tied to its record file as a primary index
+// is to its table (ParadoxIndexTableTie): the count itself under the ascii
+// sort order, otherwise the count advanced by the code plus two, stepping
+// over zero (after 0xFF comes 0x01).
 uint8_t ParadoxSecondaryIndexTie(uint8_t recordFileChangeCount, uint8_t sortOrderCode);

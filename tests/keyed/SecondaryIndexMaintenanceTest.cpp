@@ -125,6 +125,38 @@ void ExpectSecondaryIndexesInStep(const std::string& db) {
       EXPECT_EQ(entries[i].key, blocks[i].firstKey);
     }
     EXPECT_EQ(y.tableChangeTie, ParadoxSecondaryIndexTie(x.changeCount1, x.sortOrderCode));
+
+    // pxlib, reading the record file and the table on its own, finds the
+    // table's values in it, each with the block number our reader found.
+    PxlibTable pxlibRecords(xPath);
+    PxlibTable pxlibTable(db);
+    std::vector<PxlibRow> fromRecords = pxlibRecords.Rows();
+    const std::vector<PxlibRow> fromTable = pxlibTable.Rows();
+    EXPECT_TRUE(pxlibRecords.Errors().empty());
+    ASSERT_EQ(fromRecords.size(), stored.size());
+    for (size_t i = 0; i < stored.size(); ++i) {
+      const auto high = static_cast<uint8_t>(stored[i][stored[i].size() - 2]);
+      const auto low = static_cast<uint8_t>(stored[i].back());
+      const int number = ((high << 8) | low) ^ 0x8000;
+      EXPECT_EQ(fromRecords[i].back(), std::to_string(number)) << "record " << i;
+      fromRecords[i].pop_back();
+    }
+    std::vector<PxlibRow> projected;
+    for (const auto& row : fromTable) {
+      PxlibRow values;
+      for (size_t f = 0; f + 1 < x.fields.size(); ++f) {
+        const auto& fields = pxlibTable.Fields();
+        const auto at = std::find_if(fields.begin(), fields.end(), [&](const PxlibField& field) {
+          return Lower(field.name) == Lower(x.fields[f].name);
+        });
+        ASSERT_NE(at, fields.end());
+        values.push_back(row[static_cast<size_t>(at - fields.begin())]);
+      }
+      projected.push_back(values);
+    }
+    std::sort(projected.begin(), projected.end());
+    std::sort(fromRecords.begin(), fromRecords.end());
+    EXPECT_EQ(fromRecords, projected);
   }
 }
 
