@@ -252,6 +252,8 @@ TEST(SecondaryIndexLayout, TieBytesBindTheRecordFileToThePrimaryIndexAndTheIndex
     EXPECT_EQ(Byte(s.x, 0x2C), 0xFF);
     EXPECT_EQ(Byte(s.x, 0x2F), Byte(s.px, 0x2C));
     EXPECT_EQ(Byte(s.y, 0x2C), RecordFileTie(Byte(s.x, 0x2D), Byte(s.x, 0x29)));
+    // The engine's tie of an index to the file it indexes follows the same rule.
+    EXPECT_EQ(Byte(s.y, 0x2C), ParadoxIndexTableTie(Byte(s.x, 0x2D), Byte(s.x, 0x29)));
     for (size_t at : {0x2D, 0x2E, 0x2F}) EXPECT_EQ(Byte(s.y, at), 0) << "byte " << at;
   });
   EXPECT_GT(ran, 0);
