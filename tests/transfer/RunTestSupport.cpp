@@ -1,8 +1,11 @@
 #include "RunTestSupport.h"
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "SampleTarget.h"
 
@@ -55,7 +58,12 @@ RunSetting::RunSetting(Target target, const std::vector<std::string>& omit) {
   targetPath = dir.File("ELEVE.DB");
   sourcePath = dir.File("data.ib");
   if (target == Target::SampleTable) {
-    WriteSampleTarget(targetPath, SampleTargetOptions{});
+    // The same tests run a second time against the keyed student table.
+    SampleTargetOptions options;
+    options.keyed = std::getenv("ELEVE_TEST_KEYED_TARGET") != nullptr;
+    WriteSampleTarget(targetPath, options);
+    if (options.keyed && !std::filesystem::is_regular_file(dir.File("ELEVE.PX")))
+      throw std::runtime_error("the keyed student table was made without its primary index");
   } else {
     WriteStudentTable(targetPath, omit);
   }
