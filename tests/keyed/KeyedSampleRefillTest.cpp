@@ -128,16 +128,8 @@ TEST_P(KeyedRefill, EmptiedAndRefilledInShuffledOrderHoldsTheOriginalsInKeyOrder
   EXPECT_EQ(emptiedIndex.rootBlock, 1);
   EXPECT_EQ(PxlibTable(db).RecordCount(), 0);
 
-  std::vector<size_t> order(originalRows.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::shuffle(order.begin(), order.end(), std::mt19937(20261217));
   table.Open();
-  for (size_t i : order) {
-    table.Append();
-    for (size_t c = 0; c < names.size(); ++c)
-      if (originalRows[i].Values()[c]) table.FieldByName(names[c]).SetAsString(*originalRows[i].Values()[c]);
-    table.Post();
-  }
+  PostInShuffledOrder(table, names, originalRows, 20261217);
   table.Close();
 
   // The same records in the same order, as our reader and pxlib read them.

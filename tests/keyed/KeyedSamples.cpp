@@ -10,15 +10,11 @@ extern "C" {
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 std::vector<std::string> SamplesWithExtension(const std::string& extension) {
   std::vector<std::string> out;
@@ -106,4 +102,34 @@ bool PxlibAcceptsIndex(const std::string& db, const std::string& px) {
 std::string FileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+int FieldIndex(const ParadoxIndexTableFile& file, const std::string& name) {
+  for (size_t i = 0; i < file.fields.size(); ++i)
+    if (Lower(file.fields[i].name) == Lower(name)) return static_cast<int>(i);
+  return -1;
+}
+
+size_t FieldOffset(const ParadoxIndexTableFile& file, size_t index) {
+  size_t at = 0;
+  for (size_t i = 0; i < index; ++i) at += file.fields[i].size;
+  return at;
+}
+
+void PostInShuffledOrder(ParadoxTable& table, const std::vector<std::string>& names,
+                         const std::vector<ParadoxRow>& rows, unsigned seed) {
+  std::vector<size_t> order(rows.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+  for (size_t i : order) {
+    table.Append();
+    for (size_t c = 0; c < names.size(); ++c)
+      if (rows[i].Values()[c]) table.FieldByName(names[c]).SetAsString(*rows[i].Values()[c]);
+    table.Post();
+  }
 }

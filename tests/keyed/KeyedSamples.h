@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "ParadoxIndexTableFile.h"
+#include "ParadoxReader.h"
+#include "ParadoxTable.h"
 #include "TempDir.h"
 
 // The samples folder; fails the calling test with a clear message when missing.
@@ -34,3 +37,16 @@ std::string FileText(const std::string& path);
 // primary index beside it as the table's (PX_read_primary_index and
 // PX_add_primary_index both succeed).
 bool PxlibAcceptsIndex(const std::string& db, const std::string& px);
+
+// Text in lower case (ASCII letters only), for names compared without regard to case.
+std::string Lower(std::string s);
+
+// The place of a field in a raw table or record file, found without regard to
+// case (-1 when there is none), and its offset in a record.
+int FieldIndex(const ParadoxIndexTableFile& file, const std::string& name);
+size_t FieldOffset(const ParadoxIndexTableFile& file, size_t index);
+
+// Appends rows to the open table in an order shuffled by seed, setting every
+// column of names that holds a value, and posts each.
+void PostInShuffledOrder(ParadoxTable& table, const std::vector<std::string>& names,
+                         const std::vector<ParadoxRow>& rows, unsigned seed);

@@ -18,11 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 uint8_t Byte(const std::string& b, size_t at) { return static_cast<uint8_t>(b.at(at)); }
 uint16_t Word(const std::string& b, size_t at) { return static_cast<uint16_t>(Byte(b, at) | (Byte(b, at + 1) << 8)); }
 uint32_t Long(const std::string& b, size_t at) { return Word(b, at) | (static_cast<uint32_t>(Word(b, at + 2)) << 16); }
@@ -43,18 +38,6 @@ uint8_t CountAfter(uint8_t count, int steps) {
 // as is under the ascii sort order, else advanced by the sort order code plus two.
 uint8_t RecordFileTie(uint8_t recordFileChangeCount, uint8_t sortOrderCode) {
   return sortOrderCode == 0 ? recordFileChangeCount : CountAfter(recordFileChangeCount, sortOrderCode + 2);
-}
-
-int FieldIndex(const ParadoxIndexTableFile& file, const std::string& name) {
-  for (size_t i = 0; i < file.fields.size(); ++i)
-    if (Lower(file.fields[i].name) == Lower(name)) return static_cast<int>(i);
-  return -1;
-}
-
-size_t FieldOffset(const ParadoxIndexTableFile& file, size_t index) {
-  size_t at = 0;
-  for (size_t i = 0; i < index; ++i) at += file.fields[i].size;
-  return at;
 }
 
 // One sample's secondary index with its table, copied into a temporary folder.

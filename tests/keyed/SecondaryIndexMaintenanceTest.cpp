@@ -28,11 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 uint16_t Word(const std::string& b, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
 }
@@ -58,18 +53,6 @@ std::string IndexFileOf(const std::string& recordFile) {
   std::string ext = p.extension().string();
   ext[1] = ext[1] == 'X' ? 'Y' : 'y';
   return p.replace_extension(ext).string();
-}
-
-int FieldIndex(const ParadoxIndexTableFile& file, const std::string& name) {
-  for (size_t i = 0; i < file.fields.size(); ++i)
-    if (Lower(file.fields[i].name) == Lower(name)) return static_cast<int>(i);
-  return -1;
-}
-
-size_t FieldOffset(const ParadoxIndexTableFile& file, size_t index) {
-  size_t at = 0;
-  for (size_t i = 0; i < index; ++i) at += file.fields[i].size;
-  return at;
 }
 
 std::string StoredShort(uint16_t value) {
@@ -221,16 +204,8 @@ TEST_P(SecondaryRefill, EmptiedAndRefilledInShuffledOrderHoldsTheOriginalIndexes
   }
   ExpectSecondaryIndexesInStep(db);
 
-  std::vector<size_t> order(rows.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::shuffle(order.begin(), order.end(), std::mt19937(20261217));
   table.Open();
-  for (size_t i : order) {
-    table.Append();
-    for (size_t c = 0; c < names.size(); ++c)
-      if (rows[i].Values()[c]) table.FieldByName(names[c]).SetAsString(*rows[i].Values()[c]);
-    table.Post();
-  }
+  PostInShuffledOrder(table, names, rows, 20261217);
   table.Close();
 
   ExpectSecondaryIndexesInStep(db);

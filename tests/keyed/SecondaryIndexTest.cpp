@@ -17,11 +17,6 @@
 
 namespace {
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -34,18 +29,6 @@ std::string YFileOf(const std::string& xPath) {
   ext[1] = ext[1] == 'X' ? 'Y' : 'y';
   p.replace_extension(ext);
   return p.string();
-}
-
-size_t FieldOffset(const ParadoxIndexTableFile& file, size_t index) {
-  size_t at = 0;
-  for (size_t i = 0; i < index; ++i) at += file.fields[i].size;
-  return at;
-}
-
-int FieldIndex(const ParadoxIndexTableFile& file, const std::string& name) {
-  for (size_t i = 0; i < file.fields.size(); ++i)
-    if (Lower(file.fields[i].name) == Lower(name)) return static_cast<int>(i);
-  return -1;
 }
 
 uint16_t ShortValue(const std::string& stored) {
