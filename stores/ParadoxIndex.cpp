@@ -6,23 +6,10 @@
 #include <set>
 
 #include "DataError.h"
+#include "ParadoxBytes.h"
 
 namespace {
 
-uint16_t Word(const std::string& b, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
-}
-uint32_t Long(const std::string& b, size_t at) {
-  return Word(b, at) | (static_cast<uint32_t>(Word(b, at + 2)) << 16);
-}
-void PutWord(std::string& b, size_t at, uint16_t v) {
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>(v >> 8);
-}
-void PutLong(std::string& b, size_t at, uint32_t v) {
-  PutWord(b, at, static_cast<uint16_t>(v & 0xFFFF));
-  PutWord(b, at + 2, static_cast<uint16_t>(v >> 16));
-}
 // The numbers inside an index record are stored like short fields.
 uint16_t FieldWord(const std::string& b, size_t at) {
   return static_cast<uint16_t>(((static_cast<uint8_t>(b[at]) << 8) | static_cast<uint8_t>(b[at + 1])) ^ 0x8000);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "DataError.h"
+#include "ParadoxBytes.h"
 #include "ParadoxIndex.h"
 #include "ParadoxIndexTableFile.h"
 
@@ -21,17 +22,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-uint16_t Word(const std::string& b, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
-}
-void PutWord(std::string& b, size_t at, uint16_t v) {
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>(v >> 8);
-}
-void PutLong(std::string& b, size_t at, uint32_t v) {
-  PutWord(b, at, static_cast<uint16_t>(v & 0xFFFF));
-  PutWord(b, at + 2, static_cast<uint16_t>(v >> 16));
-}
 
 // The block number closing each entry, stored like a short field.
 std::string StoredShort(uint16_t value) {

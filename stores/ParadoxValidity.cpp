@@ -5,15 +5,10 @@
 #include <iterator>
 
 #include "DataError.h"
+#include "ParadoxBytes.h"
 
 namespace {
 
-uint16_t Word(const std::string& b, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
-}
-uint32_t Long(const std::string& b, size_t at) {
-  return Word(b, at) | (static_cast<uint32_t>(Word(b, at + 2)) << 16);
-}
 
 [[noreturn]] void Bad(const std::string& name, const std::string& why) {
   throw DataError("The validity file '" + name + "' cannot be used: " + why);
