@@ -7,8 +7,9 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev googletest
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev
-  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   pxlib-dev
+  clang libclang-rt-14-dev
   fonts-dejavu-core fonts-noto-core
   xvfb x11-apps imagemagick xauth
 )
