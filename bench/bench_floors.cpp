@@ -1,0 +1,347 @@
+// Measures a whole headless transfer against its two floors on the same
+// machine, in one run, for sample schools of 1,000, 10,000 and 100,000
+// students (14 trimester rows each):
+//   T_run   the real eleve-transfer-cli as a child process (wall time, peak RSS);
+//   T_read  a child process that reads exactly the rows the run reads (the
+//           count, the level's row, the classes, the students of each class,
+//           the trimester rows of each student) through our source classes;
+//   T_write a child process that empties the same table and posts as many
+//           records of the same 87 columns through our table engine;
+// and prints T_run / (T_read + T_write) and the run's peak memory against the
+// smallest school's. With --window, a 10,000-student run through the main
+// window (bench_window, offscreen) is set against the headless command.
+//
+//   bench_floors [--students 1000,10000,100000] [--repeats 3] [--window]
+//                [--cache DIR]
+//
+// The sample databases are made once and kept in DIR (default: bench-cache
+// beside this program); every measured step is the best of the repeats.
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ParadoxReader.h"
+#include "ParadoxTable.h"
+#include "RegionalSettings.h"
+#include "SampleSource.h"
+#include "SampleTarget.h"
+#include "SampleTargetLayout.h"
+#include "SourceDatabase.h"
+#include "SourceStatements.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kStudentsPerClass = 40;
+constexpr int kTrimesterRows = 14;
+
+// --- child modes --------------------------------------------------------------
+
+// Reads what the run reads, each column the run reads once per row: the
+// count, the level's exam subjects, per class its name and subjects, per
+// student the identity texts, annual averages and exam marks, per trimester
+// row the subject number and the three averages.
+int ReadOnly(const std::string& path) {
+  static const char* const kIdentity[] = {"Sex",   "nom",  "prenom", "Prenom_fr", "nom_fr", "daten",
+                                          "lieun", "adres1", "foncp", "foncm",    "FRE_G",  "FRE_F",
+                                          "RAG",   "RAGM", "RAGP"};
+  static const char* const kNumbers[] = {"M1",      "M2",      "M3",      "M4",      "M5",       "M6",
+                                         "M7",      "M8",      "M9",      "M10",     "M11",      "M12",
+                                         "M13",     "M14",     "BACBEF1", "BACBEF2", "BACBEF3",  "BACBEF4",
+                                         "BACBEF5", "BACBEF6", "BACBEF7", "BACBEF8", "BACBEF9",  "BACBEF10",
+                                         "BACBEF11", "BACBEF12"};
+  SourceDatabase db;
+  SourceDataset TOTB(db, "TOTB", source_statements::kTotb);
+  SourceDataset TotC(db, "TotC", source_statements::kTotc);
+  SourceDataset TOTE(db, "TOTE", source_statements::kTote, &TotC);
+  SourceDataset TOTN(db, "TOTN", source_statements::kTotn, &TOTE);
+  SourceQuery fibQuery(db, "fibQuery", source_statements::kCount);
+  db.SetDBName(path);
+  db.Open();
+  TOTB.Open();
+  TotC.Open();
+  TOTE.Open();
+  TOTN.Open();
+  db.StartTransaction();
+  fibQuery.ExecQuery();
+  const int counted = fibQuery.FieldByName("toteleve").AsInteger();
+  fibQuery.Close();
+
+  size_t checksum = 0;  // keeps every read from being optimised away
+  for (int n = 1; n <= 12; ++n) checksum += TOTB.FieldByName("BACBEFM" + std::to_string(n)).AsString().size();
+  long long students = 0, rows = 0;
+  TotC.First();
+  while (!TotC.Eof()) {
+    checksum += TotC.FieldByName("CAPC").AsString().size();
+    for (int n = 1; n <= 16; ++n) checksum += TotC.FieldByName("MA" + std::to_string(n)).AsString().size();
+    TOTE.Open();
+    while (!TOTE.Eof()) {
+      ++students;
+      for (const char* column : kIdentity) checksum += TOTE.FieldByName(column).AsString().size();
+      for (const char* column : kNumbers) checksum += static_cast<size_t>(TOTE.FieldByName(column).AsFloat());
+      TOTN.Open();
+      TOTN.First();
+      while (!TOTN.Eof()) {
+        ++rows;
+        checksum += static_cast<size_t>(TOTN.FieldByName("IDMAT").AsInteger());
+        for (const char* column : {"Moy1", "Moy2", "Moy3"})
+          checksum += static_cast<size_t>(TOTN.FieldByName(column).AsFloat());
+        TOTN.Next();
+      }
+      TOTE.Next();
+    }
+    TOTE.Close();
+    TotC.Next();
+  }
+  std::printf("counted=%d students=%lld rows=%lld checksum=%zu\n", counted, students, rows, checksum);
+  return 0;
+}
+
+// Empties the table and posts `records` records of the transfer's 87 columns,
+// with values of the kinds the transfer writes (Arabic names, stream names,
+// mark texts with the user's decimal separator, a date, the class ordinal).
+int WriteOnly(int records, const std::string& path) {
+  const RegionalSettings& regional = RegionalSettings::Current();
+  std::vector<std::string> marks;
+  for (int i = 0; i < 40; ++i) marks.push_back(regional.FormatGeneral(5 + i * 0.37));
+  std::vector<std::string> dates;
+  for (int i = 0; i < 28; ++i) dates.push_back(regional.FormatDate(CivilDateTime{2010, 1 + i % 12, 1 + i}));
+  const std::string name = "محمد الأمين";
+  const std::string longText = "محمد الأمين بن عبد الرحمان";
+  const std::string stream = "جذع مشترك علوم وتكنولوجيا";
+
+  ParadoxTable table;
+  table.SetTableName(path);
+  table.EmptyTable();
+  table.Open();
+  const std::vector<std::string> columns = EleveTransferColumns();
+  for (int i = 1; i <= records; ++i) {
+    table.Append();
+    int markIndex = i;
+    for (const std::string& column : columns) {
+      TargetField field = table.FieldByName(column);
+      if (column == "class") {
+        field.SetAsInteger(1 + i / kStudentsPerClass);
+      } else if (column == "CODE_E") {
+        field.SetAsString("12345" + std::string(i < 1000 ? (i < 100 ? (i < 10 ? 3 : 2) : 1) : 0, '0') +
+                          std::to_string(i));
+      } else if (column == "date_nais") {
+        field.SetAsString(dates[static_cast<size_t>(i % 28)]);
+      } else if (column == "SEXE" || column == "nbf_m" || column == "nbf_f") {
+        field.SetAsString(i % 2 ? "1" : "2");
+      } else if (column == "v1" || column.starts_with("afect")) {
+        field.SetAsString(stream);
+      } else if (column == "nom" || column == "prenom" || column == "lieu_nais" || column == "prof_p" ||
+                 column == "prof_m") {
+        field.SetAsString(name);
+      } else if (column == "nom francais" || column == "adresse") {
+        field.SetAsString(longText);
+      } else {
+        field.SetAsString(marks[static_cast<size_t>(++markIndex % 40)]);
+      }
+    }
+    table.Post();
+  }
+  table.Close();
+  std::printf("written=%d\n", records);
+  return 0;
+}
+
+// --- measuring ----------------------------------------------------------------
+
+struct ChildRun {
+  double seconds = 0;
+  long peakKiB = 0;
+  int status = -1;
+  std::string out;
+};
+
+// Runs a program with its standard output captured and its standard error
+// discarded; wall time from fork to exit, peak RSS from the child's rusage.
+ChildRun Run(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {}) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], 1);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, 2);
+    for (const std::string& e : extraEnv) putenv(const_cast<char*>(e.c_str()));
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  ChildRun result;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.out.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  struct rusage usage {};
+  int status = 0;
+  wait4(pid, &status, 0, &usage);
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.peakKiB = usage.ru_maxrss;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+// The best (fastest) of `repeats` runs; each run first calls prepare.
+template <typename Prepare>
+ChildRun Best(int repeats, const std::vector<std::string>& argv, Prepare prepare, const char* what,
+              const std::vector<std::string>& extraEnv = {}) {
+  ChildRun best;
+  for (int i = 0; i < repeats; ++i) {
+    prepare();
+    ChildRun r = Run(argv, extraEnv);
+    if (r.status != 0) {
+      std::fprintf(stderr, "%s failed (exit %d): %s\n", what, r.status, r.out.c_str());
+      std::exit(1);
+    }
+    if (i == 0 || r.seconds < best.seconds) {
+      const long peak = std::max(best.peakKiB, r.peakKiB);
+      best = r;
+      best.peakKiB = peak;
+    } else {
+      best.peakKiB = std::max(best.peakKiB, r.peakKiB);
+    }
+  }
+  return best;
+}
+
+std::string SelfPath() { return fs::read_symlink("/proc/self/exe").string(); }
+
+// The folder of the sample school of `students`, made the first time.
+std::string SampleFolder(const fs::path& cache, int students) {
+  const fs::path folder = cache / ("school-" + std::to_string(students));
+  const fs::path done = folder / "made";
+  if (fs::exists(done)) return folder.string();
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  SampleSourceOptions options;
+  options.students = students;
+  options.classes = std::max(1, students / kStudentsPerClass);
+  options.subjectsPerClass = kTrimesterRows;
+  std::fprintf(stderr, "making the sample school of %d students in %s ...\n", students, folder.c_str());
+  const auto start = std::chrono::steady_clock::now();
+  const SampleSourceSummary made = WriteSampleSource((folder / "data.ib").string(), options);
+  std::fprintf(stderr, "  %d classes, %d students, %d trimester rows in %.1f s\n", made.classes, made.students,
+               made.trimesterRows,
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  std::ofstream(done) << made.students << "\n";
+  return folder.string();
+}
+
+int Field(const std::string& out, const std::string& key) {
+  const auto at = out.find(key + "=");
+  return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + key.size() + 1);
+}
+
+std::vector<int> ParseList(const std::string& text) {
+  std::vector<int> list;
+  std::stringstream in(text);
+  for (std::string item; std::getline(in, item, ',');) list.push_back(std::stoi(item));
+  return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (argc == 3 && std::string(argv[1]) == "--read") return ReadOnly(argv[2]);
+    if (argc == 4 && std::string(argv[1]) == "--write") return WriteOnly(std::atoi(argv[2]), argv[3]);
+
+    const fs::path self = SelfPath();
+    fs::path cache = self.parent_path() / "bench-cache";
+    std::vector<int> sizes = {1000, 10000, 100000};
+    int repeats = 3;
+    bool window = false;
+    for (int i = 1; i < argc; ++i) {
+      const std::string arg = argv[i];
+      if (arg == "--students" && i + 1 < argc) sizes = ParseList(argv[++i]);
+      else if (arg == "--repeats" && i + 1 < argc) repeats = std::max(1, std::atoi(argv[++i]));
+      else if (arg == "--cache" && i + 1 < argc) cache = argv[++i];
+      else if (arg == "--window") window = true;
+      else {
+        std::fprintf(stderr,
+                     "usage: bench_floors [--students 1000,10000,100000] [--repeats 3] [--window] [--cache DIR]\n");
+        return 64;
+      }
+    }
+    const std::string cli = (self.parent_path() / "eleve-transfer-cli").string();
+    const std::string windowProgram = (self.parent_path() / "bench_window").string();
+
+    std::printf("%9s %9s %9s %9s %7s %10s %10s %10s\n", "students", "T_run s", "T_read s", "T_write s", "ratio",
+                "run KiB", "read KiB", "write KiB");
+    long firstPeak = 0;
+    int firstSize = 0;
+    for (const int students : sizes) {
+      const std::string folder = SampleFolder(cache, students);
+      const std::string source = folder + "/data.ib";
+      const std::string target = folder + "/ELEVE.DB";
+      auto freshTarget = [&] { WriteSampleTarget(target, SampleTargetOptions{}); };
+
+      const ChildRun run = Best(repeats, {cli, "--source", source, "--target", target, "--school-code", "12345"},
+                                freshTarget, "eleve-transfer-cli");
+      const int written = Field(run.out, "written");
+      const ChildRun read = Best(repeats, {self.string(), "--read", source}, [] {}, "reading");
+      if (Field(read.out, "students") != written) {
+        std::fprintf(stderr, "the reading saw %d students, the run wrote %d\n", Field(read.out, "students"), written);
+        return 1;
+      }
+      const ChildRun write =
+          Best(repeats, {self.string(), "--write", std::to_string(written), target}, freshTarget, "writing");
+      const double ratio = run.seconds / (read.seconds + write.seconds);
+      std::printf("%9d %9.3f %9.3f %9.3f %7.2f %10ld %10ld %10ld\n", written, run.seconds, read.seconds,
+                  write.seconds, ratio, run.peakKiB, read.peakKiB, write.peakKiB);
+      std::fflush(stdout);
+      if (firstPeak == 0) {
+        firstPeak = run.peakKiB;
+        firstSize = written;
+      } else {
+        std::printf("          peak memory of the run at %d students: %.2f x that at %d\n", written,
+                    double(run.peakKiB) / firstPeak, firstSize);
+      }
+    }
+
+    if (window) {
+      if (!fs::exists(windowProgram)) {
+        std::fprintf(stderr, "bench_window is not built (the window program needs Qt)\n");
+        return 1;
+      }
+      const std::string folder = SampleFolder(cache, 10000);
+      const std::string source = folder + "/data.ib";
+      const std::string target = folder + "/ELEVE.DB";
+      auto freshTarget = [&] { WriteSampleTarget(target, SampleTargetOptions{}); };
+      const ChildRun headless = Best(repeats, {cli, "--source", source, "--target", target, "--school-code", "12345"},
+                                     freshTarget, "eleve-transfer-cli");
+      const ChildRun shown = Best(repeats, {windowProgram, source, target, "12345"}, freshTarget, "bench_window",
+                                  {"QT_QPA_PLATFORM=offscreen"});
+      std::printf("\nwindow run (TForm2, offscreen) %d students: %.3f s (%s), headless %.3f s: ratio %.2f\n",
+                  Field(shown.out, "written"), shown.seconds, shown.out.substr(0, shown.out.find('\n')).c_str(),
+                  headless.seconds, shown.seconds / headless.seconds);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_floors: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
