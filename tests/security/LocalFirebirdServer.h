@@ -1,0 +1,42 @@
+#pragma once
+// A Firebird server of the test's own on 127.0.0.1 and a free port, with its
+// own configuration, security database and lock folder in a temporary folder.
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "TempDir.h"
+
+// Starts the installed server program (/usr/sbin/firebird) with a security
+// database whose SYSDBA has the given password, and stops it on destruction.
+// The password reaches the tools only through a pipe, never a command line.
+// Raises std::runtime_error with the reason when the server cannot be started.
+class LocalFirebirdServer {
+ public:
+  explicit LocalFirebirdServer(std::string password);
+  ~LocalFirebirdServer();
+  LocalFirebirdServer(const LocalFirebirdServer&) = delete;
+  LocalFirebirdServer& operator=(const LocalFirebirdServer&) = delete;
+
+  int Port() const { return port_; }
+  // The connect string of a database file through this server.
+  std::string Address(const std::string& databasePath) const;
+  // A folder for database files the server may open.
+  std::string DataFolder() const { return root_.File("data"); }
+  // A service-manager connect string (for traces).
+  std::string ServiceAddress() const;
+  // What the server wrote on its standard output and error.
+  std::string Output() const;
+  pid_t Pid() const { return pid_; }
+
+ private:
+  void WriteConfiguration();
+  void MakeSecurityDatabase(const std::string& password);
+  bool Launch();  // false when the server ended before it listened
+  void Stop() noexcept;
+
+  TempDir root_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};

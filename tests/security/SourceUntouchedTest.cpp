@@ -1,0 +1,70 @@
+// A run only reads the pedagogy database: every row of its five tables, all
+// columns, is the same after a complete run, and after a run that fails
+// half-way, as before it.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "CommandChild.h"
+#include "RunTestSupport.h"
+#include "SampleSource.h"
+#include "SourceSnapshot.h"
+#include "TempDir.h"
+
+namespace {
+
+const std::map<std::string, std::string> kEnvironment = {
+    {"LC_ALL", "C.UTF-8"}, {"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", "pw-untouched-3310"}};
+
+class SourceUntouched : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SampleSourceOptions options;
+    options.students = 150;
+    options.classes = 5;
+    options.seed = 7;
+    summary = WriteSampleSource(source, options);
+    before = ReadSourceTables(source);
+  }
+
+  void ExpectSameRows() {
+    const auto after = ReadSourceTables(source);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [table, content] : before) {
+      SCOPED_TRACE(table);
+      EXPECT_FALSE(content.columns.empty());
+      EXPECT_FALSE(content.rows.empty());
+      EXPECT_TRUE(after.at(table) == content) << "rows of " << table << " changed";
+    }
+  }
+
+  TempDir dir;
+  std::string source = dir.File("data.ib");
+  std::string target = dir.File("ELEVE.DB");
+  SampleSourceSummary summary;
+  std::map<std::string, SourceTableContent> before;
+};
+
+TEST_F(SourceUntouched, AfterACompleteRun) {
+  WriteStudentTable(target);
+  const CommandOutcome run = RunCommandChild(ELEVE_CLI_PATH, {"--source", source, "--target", target}, kEnvironment);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "written=" + std::to_string(summary.students) + " classes=" + std::to_string(summary.classes) +
+                         "\n");
+  ASSERT_EQ(before.at("TOTE").rows.size(), static_cast<size_t>(summary.students));
+  ASSERT_EQ(before.at("TMPNPR").rows.size(), static_cast<size_t>(summary.trimesterRows));
+  ExpectSameRows();
+}
+
+TEST_F(SourceUntouched, AfterARunThatFailsHalfWay) {
+  // The student table lacks a column the run fills: the first record fails.
+  WriteStudentTable(target, {"lieu_nais"});
+  const CommandOutcome run = RunCommandChild(ELEVE_CLI_PATH, {"--source", source, "--target", target}, kEnvironment);
+  ASSERT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find("lieu_nais"), std::string::npos) << run.err;
+  ExpectSameRows();
+}
+
+}  // namespace
