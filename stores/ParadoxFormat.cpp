@@ -40,12 +40,15 @@ int FieldWidth(ParadoxType type, int sizeByte) {
   switch (type) {
     case ParadoxType::Alpha:
     case ParadoxType::Bytes:
+      return sizeByte;
     case ParadoxType::Memo:
     case ParadoxType::Blob:
     case ParadoxType::FormattedMemo:
     case ParadoxType::Ole:
     case ParadoxType::Graphic:
-      return sizeByte;
+      // The leading part of the value kept in the record, then the 10-byte
+      // pointer into the blob file.
+      return sizeByte >= 10 ? sizeByte : -1;
     case ParadoxType::Date:
     case ParadoxType::Long:
     case ParadoxType::Time:
@@ -100,6 +103,9 @@ ParadoxHeader ParseParadoxHeader(const std::vector<uint8_t>& bytes, int64_t file
   if (bytes.size() < static_cast<size_t>(h.headerSize)) Damaged(path, "the header is too short");
 
   const bool version4 = h.version >= 5;
+  // Paradox 4 and later headers hold the second encryption word and the code
+  // page past the common part.
+  if (version4 && h.headerSize < kVersion4HeaderEnd) Damaged(path, "the header is too short");
   h.encrypted = version4 ? ReadLong(b + ParadoxOffset::Encryption2) != 0
                          : ReadLong(b + ParadoxOffset::Encryption1) != 0;
   if (version4) h.codePage = ReadWord(b + ParadoxOffset::CodePage);

@@ -114,9 +114,14 @@ std::vector<ParadoxIndexEntry> ParadoxPrimaryIndex::DataBlockEntries() const {
   std::vector<ParadoxIndexEntry> out;
   if (recordCount == 0) return out;
   // Returns the record count under the block; appends lowest-level entries.
+  // Each block sits once in the tree: a block reached twice (an entry
+  // pointing back up, or two entries sharing a block) would make the walk
+  // loop or repeat itself without end.
+  std::set<uint16_t> visited;
   auto walk = [&](auto& self, uint16_t number, int level) -> uint32_t {
     const auto it = blocks.find(number);
     if (it == blocks.end()) Bad("", "an index entry points to a block that is not on the chain");
+    if (!visited.insert(number).second) Bad("", "an index block is reached twice from the root");
     uint32_t sum = 0;
     for (const auto& e : it->second.entries) {
       if (level > 1) {
