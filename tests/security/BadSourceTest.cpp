@@ -120,6 +120,8 @@ std::vector<BadSource> BadSources() {
       // server's connect string is not.
       {"a server path with no server listening",
        [](const TempDir&, const std::string& school) { return NoServerAddress(school); }, kMessageB},
+      {"a path on the default server",
+       [](const TempDir&, const std::string& school) { return "localhost:" + school; }, kMessageB},
   };
   for (uint32_t seed : {1u, 2u, 3u}) {
     cases.push_back({"random bytes, seed " + std::to_string(seed),

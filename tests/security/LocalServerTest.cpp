@@ -211,6 +211,8 @@ TEST_F(LocalServer, ARunPreparesOnlyItsFiveSelectsAndNeverCommits) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<TraceEvent> events = trace.EventsOf(run.pid, "DETACH_DATABASE");
   ASSERT_FALSE(events.empty()) << trace.Text();
+  // What the server saw of the login: the user name, never the password.
+  EXPECT_EQ(trace.Text().find(password_), std::string::npos);
 
   const std::set<std::string> five = {AsSent(source_statements::kTotb), AsSent(source_statements::kTotc),
                                       AsSent(source_statements::kTote), AsSent(source_statements::kTotn),

@@ -15,8 +15,20 @@
 
 namespace {
 
+const char* const kSecret = "pw-untouched-3310";
+
 const std::map<std::string, std::string> kEnvironment = {
-    {"LC_ALL", "C.UTF-8"}, {"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", "pw-untouched-3310"}};
+    {"LC_ALL", "C.UTF-8"}, {"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", kSecret}};
+
+// The password is in no output of the command: its two streams, its command
+// line and the table it wrote.
+void ExpectNoSecret(const CommandOutcome& run, const std::string& target) {
+  EXPECT_EQ(run.out.find(kSecret), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find(kSecret), std::string::npos) << run.err;
+  EXPECT_FALSE(run.commandLines.empty());
+  for (const std::string& line : run.commandLines) EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
+  EXPECT_EQ(FileBytes(target).find(kSecret), std::string::npos);
+}
 
 class SourceUntouched : public ::testing::Test {
  protected:
@@ -56,6 +68,7 @@ TEST_F(SourceUntouched, AfterACompleteRun) {
   ASSERT_EQ(before.at("TOTE").rows.size(), static_cast<size_t>(summary.students));
   ASSERT_EQ(before.at("TMPNPR").rows.size(), static_cast<size_t>(summary.trimesterRows));
   ExpectSameRows();
+  ExpectNoSecret(run, target);
 }
 
 TEST_F(SourceUntouched, AfterARunThatFailsHalfWay) {
@@ -65,6 +78,7 @@ TEST_F(SourceUntouched, AfterARunThatFailsHalfWay) {
   ASSERT_EQ(run.exitCode, 1) << run.err;
   EXPECT_NE(run.err.find("lieu_nais"), std::string::npos) << run.err;
   ExpectSameRows();
+  ExpectNoSecret(run, target);
 }
 
 }  // namespace
