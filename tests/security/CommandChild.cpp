@@ -47,7 +47,8 @@ std::string CommandLineOf(pid_t pid) {
 
 CommandOutcome RunCommandChild(const std::string& program, const std::vector<std::string>& arguments,
                                const std::map<std::string, std::string>& environment,
-                               const std::string& workingFolder) {
+                               const std::string& workingFolder,
+                               const std::function<void(const std::string&)>& onErrorLine) {
   std::vector<std::string> env = MergedEnvironment(environment);
   std::vector<std::string> args = {program};
   args.insert(args.end(), arguments.begin(), arguments.end());
@@ -72,6 +73,7 @@ CommandOutcome RunCommandChild(const std::string& program, const std::vector<std
   CommandOutcome outcome;
   outcome.pid = child;
   const std::string started = program + " ";
+  std::string pendingLine;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   int open = 2;
   char buffer[4096];
@@ -95,7 +97,17 @@ CommandOutcome RunCommandChild(const std::string& program, const std::vector<std
         --open;
         continue;
       }
-      (i == 0 ? outcome.out : outcome.err).append(buffer, static_cast<size_t>(got));
+      if (i == 0) {
+        outcome.out.append(buffer, static_cast<size_t>(got));
+        continue;
+      }
+      outcome.err.append(buffer, static_cast<size_t>(got));
+      pendingLine.append(buffer, static_cast<size_t>(got));
+      for (size_t end; (end = pendingLine.find('\n')) != std::string::npos;) {
+        const std::string line = pendingLine.substr(0, end);
+        pendingLine.erase(0, end + 1);
+        if (onErrorLine) onErrorLine(line);
+      }
     }
   }
   int status = 0;

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@ struct CommandOutcome {
 };
 
 // environment adds to (or replaces in) this process's own; workingFolder
-// empty keeps this process's.
+// empty keeps this process's; onErrorLine sees each line of standard error
+// as it comes, while the command runs.
 CommandOutcome RunCommandChild(const std::string& program, const std::vector<std::string>& arguments,
                                const std::map<std::string, std::string>& environment,
-                               const std::string& workingFolder = {});
+                               const std::string& workingFolder = {},
+                               const std::function<void(const std::string&)>& onErrorLine = {});

@@ -23,7 +23,15 @@ namespace {
 // Where Debian's packages put the server, its tools and the files it loads.
 const char* const kServerProgram = "/usr/sbin/firebird";
 const char* const kIsqlProgram = "/usr/bin/isql-fb";
-const char* const kFirebirdHome = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
+// The package's folder of the engine and its plugins: /usr/lib/<machine>/firebird/3.0.
+std::string FirebirdHome() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/usr/lib", error)) {
+    const std::filesystem::path home = entry.path() / "firebird" / "3.0";
+    if (std::filesystem::exists(home / "plugins" / "libEngine12.so", error)) return home.string();
+  }
+  throw std::runtime_error("no Firebird 3 engine under /usr/lib/*/firebird/3.0: install firebird3.0-server-core");
+}
 
 // A port on 127.0.0.1 that nobody listens on right now.
 int FreePort() {
@@ -124,11 +132,10 @@ std::string LocalFirebirdServer::Output() const { return ReadFile(root_.File("se
 void LocalFirebirdServer::WriteConfiguration() {
   // Configuration and messages come from FIREBIRD's folder; plugins and
   // character sets are found there too, so they are linked from the package.
+  const std::string home = FirebirdHome();
   for (const char* name : {"firebird.msg", "plugins", "intl", "lib", "UDF"}) {
     const std::filesystem::path link = root_.File(name);
-    if (!std::filesystem::is_symlink(link)) {
-      std::filesystem::create_symlink(std::string(kFirebirdHome) + "/" + name, link);
-    }
+    if (!std::filesystem::is_symlink(link)) std::filesystem::create_symlink(home + "/" + name, link);
   }
   std::ofstream conf(root_.File("firebird.conf"), std::ios::trunc);
   conf << "RemoteServicePort = " << port_ << "\n"
@@ -177,9 +184,11 @@ void LocalFirebirdServer::MakeSecurityDatabase(const std::string& password) {
   }
   close(input[1]);
   const int code = WaitFor(child);
-  if (code != 0 || !std::filesystem::exists(root_.File("security.fdb")) || !Output().empty()) {
+  const std::string said = Output();
+  if (code != 0 || !std::filesystem::exists(root_.File("security.fdb")) ||
+      said.find("Statement failed") != std::string::npos) {
     throw std::runtime_error("cannot make the server's security database (isql " + std::to_string(code) +
-                             "): " + Output());
+                             "): " + said);
   }
 }
 

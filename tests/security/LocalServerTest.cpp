@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <signal.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "DataError.h"
 #include "LocalFirebirdServer.h"
 #include "RunTestSupport.h"
+#include "SampleSource.h"
 #include "ServerTrace.h"
 #include "SourceSnapshot.h"
 #include "SourceStatements.h"
@@ -92,10 +94,11 @@ class LocalServer : public ::testing::Test {
     return work.Path();
   }
 
-  CommandOutcome RunThroughServer(const std::string& password) {
+  CommandOutcome RunThroughServer(const std::string& password,
+                                  const std::function<void(const std::string&)>& onErrorLine = {}) {
     return RunCommandChild(ELEVE_CLI_PATH, {"--source", address, "--target", target, "--school-code", "12345"},
                            {{"LC_ALL", "C.UTF-8"}, {"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", password}},
-                           WorkingFolderForAddress());
+                           WorkingFolderForAddress(), onErrorLine);
   }
 
   static void ExpectNoPassword(const CommandOutcome& run, const std::string& password) {
@@ -242,6 +245,42 @@ TEST_F(LocalServer, ARunPreparesOnlyItsFiveSelectsAndNeverCommits) {
   EXPECT_GE(seen["EXECUTE_STATEMENT_START"], 5);
 
   EXPECT_TRUE(ReadSourceTables(address) == before) << "the source's rows changed";
+}
+
+// The server going away in the middle of a run ends it like any failure of
+// the run: exit code 1 and the failure's text (without the password), the
+// records posted before it kept in a table that is still whole.
+TEST_F(LocalServer, AServerThatGoesAwayMidRunEndsTheRunWithItsRecordsKept) {
+  const std::string password = RandomPassword();
+  auto doomed = std::make_unique<LocalFirebirdServer>(password);
+  SampleSourceOptions options;
+  options.students = 1200;
+  options.classes = 6;
+  const SampleSourceSummary summary = WriteSampleSource(dir.File("big.ib"), options);
+  address = doomed->Address(dir.File("big.ib"));
+  WriteStudentTable(target);
+
+  int classesBegun = 0;
+  const CommandOutcome run = RunThroughServer(password, [&](const std::string& line) {
+    if (line.rfind(kClassStatus, 0) == 0 && ++classesBegun == 2) kill(doomed->Pid(), SIGKILL);
+  });
+  ASSERT_EQ(classesBegun, 2) << run.err;
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.out, "");
+  const std::string lastLine = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
+  EXPECT_NE(lastLine.rfind(kClassStatus, 0), 0u) << "no failure text: " << run.err;
+  EXPECT_EQ(lastLine.substr(lastLine.size() - 2), ".\n") << lastLine;
+  ExpectNoPassword(run, password);
+
+  // Every record of the first class at least, in order, complete; fewer than all.
+  const std::vector<ParadoxRow> rows = TargetRows(target);
+  EXPECT_GE(rows.size(), static_cast<size_t>(summary.students / summary.classes / 2));
+  EXPECT_LT(rows.size(), static_cast<size_t>(summary.students));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string ordinal = std::to_string(i + 1);
+    EXPECT_EQ(rows[i].Text("CODE_E").value_or(""), "12345" + std::string(4 - std::min<size_t>(4, ordinal.size()), '0') + ordinal);
+    EXPECT_TRUE(rows[i].Text("NA7").has_value());
+  }
 }
 
 }  // namespace
