@@ -196,6 +196,22 @@ TEST(BadSource, AMissingTableOrColumnGivesMessageDAndTouchesNothing) {
   }
 }
 
+// A database another program holds open: the engine keeps a database file to
+// the one process that opened it, so the command cannot attach either.
+TEST(BadSource, ADatabaseHeldByAnotherProgramGivesMessageD) {
+  TempDir dir;
+  const std::string target = dir.File("ELEVE.DB");
+  WriteStudentTable(target);
+  const std::string before = FileBytes(target);
+  SourceFixture holder(dir.File("held.ib"));  // a fixture attaches and stays attached
+  const CommandOutcome run =
+      RunCommandChild(ELEVE_CLI_PATH, {"--source", holder.Path(), "--target", target}, kEnvironment);
+  EXPECT_EQ(run.exitCode, 2) << run.err;
+  EXPECT_EQ(run.err, MessageLines(kMessageD));
+  EXPECT_TRUE(FileBytes(target) == before) << "the student table was changed";
+  ExpectNoSecret(run);
+}
+
 // What opening the source the way the start request does raises, or empty text.
 std::string OpeningFailure(const std::string& connectString) {
   PedagogySource source(connectString);
