@@ -16,9 +16,20 @@ using namespace Firebird;
 
 namespace {
 
+// A folder only this user can change: a real folder (no link), owned by the
+// user, writable by nobody else.
+bool IsPrivateFolder(const std::string& folder) {
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // The embedded engine keeps its lock files in /tmp/firebird. A user who cannot
 // write there (another user made it) gets a folder of their own, unless they
-// chose one themselves.
+// chose one themselves. Whoever owns the lock folder can tamper with the
+// engine's lock and shared memory files, so a folder of the expected name
+// that someone else made (or a link put in its place) is never taken: a new
+// one with a name of its own is made instead.
 void PrepareLockFolder() {
   if (std::getenv("FIREBIRD_LOCK") != nullptr) return;
   const char* fallback = "/tmp/firebird";
@@ -35,6 +46,11 @@ void PrepareLockFolder() {
     folder = "/tmp/firebird-" + std::to_string(geteuid());
   }
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
+  if (!IsPrivateFolder(folder)) {
+    std::string unique = folder + "-XXXXXX";
+    if (mkdtemp(unique.data()) == nullptr) return;
+    folder = unique;
+  }
   setenv("FIREBIRD_LOCK", folder.c_str(), 0);
 }
 
