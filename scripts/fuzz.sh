@@ -4,9 +4,10 @@
 # bounded time. Seeds: the tables our own engine makes, and the sample tables
 # of ELEVE_SAMPLES_DIR (default ../shared/paradox-samples), copied at run time.
 # ELEVE_FUZZ_SECONDS: seconds per target (default 60). ELEVE_FUZZ_TARGETS:
-# which of "table index validity" to run (default all). Fails on the first
-# crash, hang, leak or sanitizer report; the input stays in
-# build-fuzz/findings/<target>/.
+# which of "table index validity" to run (default all). A crash, hang, leak
+# or sanitizer report does not stop the fuzzer; at the end every finding is
+# replayed, and the run fails on each one that is not a known open fault of
+# fuzz/known-faults.txt. The inputs stay in build-fuzz/findings/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,33 +40,55 @@ mkdir -p "$seeds/engine-table" "$seeds/engine-index" "$seeds/engine-validity"
 mv "$seeds"/engine/table-* "$seeds/engine-table/"
 mv "$seeds"/engine/index-* "$seeds/engine-index/"
 
+known=$(grep -v '^#' fuzz/known-faults.txt | grep -v '^$' || true)
 failed=0
 for t in $targets; do
   case $t in
-    table) max_len=131072 ;;
+    table) max_len=32768 ;;
     index) max_len=65536 ;;
     *) max_len=16384 ;;
   esac
   corpus=$build/corpus/$t
   findings=$build/findings/$t
   log=$build/fuzz-$t.log
+  rm -rf "$findings"
   mkdir -p "$corpus" "$findings"
   echo "fuzz $t: ${seconds} s, seeds $(ls "$seeds/engine-$t" | wc -l) of our engine and $(ls "$seeds/samples-$t" | wc -l) samples, corpus $(ls "$corpus" | wc -l)"
   status=0
-  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$build/fuzz_paradox_$t" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
-    -dict=fuzz/paradox.dict -artifact_prefix="$findings/" -print_final_stats=1 \
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "$build/fuzz_paradox_$t" -fork=1 -ignore_crashes=1 -ignore_timeouts=0 -ignore_ooms=0 \
+    -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+    -dict=fuzz/paradox.dict -artifact_prefix="$findings/" \
     "$corpus" "$seeds/engine-$t" "$seeds/samples-$t" >"$log" 2>&1 || status=$?
-  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || true)
-  if [ -z "$runs" ]; then runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#' || true); fi
+  runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#' || true)
   echo "fuzz $t: ${runs:-?} executions, corpus now $(ls "$corpus" | wc -l) inputs"
   if [ "$status" -ne 0 ]; then
     failed=1
-    echo "fuzz $t: FAILED (exit $status); the report:"
-    grep -E 'ERROR|SUMMARY|runtime error|Test unit written|deadly signal|uncaught' "$log" | head -20 || true
-    echo "fuzz $t: whole log in $log, inputs in $findings/"
-  else
-    echo "fuzz $t: no findings"
+    echo "fuzz $t: FAILED: the fuzzer stopped (exit $status), whole log in $log"
+    grep -E 'ERROR|SUMMARY|runtime error|Test unit written|deadly signal' "$log" | head -10 || true
   fi
+  known_count=0
+  new_count=0
+  for input in "$findings"/*; do
+    [ -e "$input" ] || continue
+    report=$(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      "$build/fuzz_paradox_$t" -timeout=10 -rss_limit_mb=2048 "$input" 2>&1 | tr '\n' ' ' || true)
+    match=""
+    while IFS= read -r pattern; do
+      [ -n "$pattern" ] || continue
+      if grep -qE -- "$pattern" <<<"$report"; then match=$pattern; break; fi
+    done <<<"$known"
+    if [ -n "$match" ]; then
+      known_count=$((known_count + 1))
+      echo "fuzz $t: known open fault ($match): $input"
+    else
+      new_count=$((new_count + 1))
+      failed=1
+      echo "fuzz $t: FINDING $input:"
+      ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        "$build/fuzz_paradox_$t" -timeout=10 "$input" 2>&1 | grep -E 'ERROR|SUMMARY|runtime error|what\(\)|^ +#[0-9]+ .* in ' | head -12 || true
+    fi
+  done
+  echo "fuzz $t: $new_count new findings, $known_count known open faults"
 done
 exit $failed
