@@ -81,4 +81,33 @@ TEST_F(SourceUntouched, AfterARunThatFailsHalfWay) {
   ExpectNoSecret(run, target);
 }
 
+// Texts that look like statements are data: they reach the table as they
+// stand and change nothing in the source.
+TEST(SourceUntouchedByItsTexts, StatementsInNamesAndClassesAreOnlyCopied) {
+  TempDir dir;
+  const std::string source = dir.File("data.ib");
+  const std::string target = dir.File("ELEVE.DB");
+  const std::string hostile = "x'); DELETE FROM TOTE; --";
+  {
+    SourceFixture school(source);
+    school.AddLevel({"رياضيات"});
+    school.AddClass(1, 20, "4م1' OR '1'='1", {"رياضيات"});
+    SourceFixture::Student s = PlainStudent(1, 1, 20);
+    s.nom = hostile;
+    s.prenom = "\"; DROP TABLE ORIENT";
+    school.AddStudent(s);
+  }
+  const auto before = ReadSourceTables(source);
+  WriteStudentTable(target);
+  const CommandOutcome run = RunCommandChild(ELEVE_CLI_PATH, {"--source", source, "--target", target}, kEnvironment);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("4م1' OR '1'='1"), std::string::npos) << run.err;
+  const std::vector<ParadoxRow> rows = TargetRows(target);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Text("nom").value_or(""), hostile);
+  EXPECT_EQ(rows[0].Text("prenom").value_or(""), "\"; DROP TABLE ORIENT");
+  EXPECT_TRUE(ReadSourceTables(source) == before);
+  ExpectNoSecret(run, target);
+}
+
 }  // namespace
