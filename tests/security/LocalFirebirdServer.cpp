@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -150,7 +151,7 @@ void LocalFirebirdServer::WriteConfiguration() {
 
 void LocalFirebirdServer::MakeSecurityDatabase(const std::string& password) {
   WriteConfiguration();  // the embedded engine of isql reads it too
-  const std::string script = "create database '" + root_.File("security.fdb") + "';\n" +
+  std::string script = "create database '" + root_.File("security.fdb") + "';\n" +
                              "create user SYSDBA password '" + password + "' using plugin Srp;\n" +
                              "commit;\nquit;\n";
   int input[2];
@@ -183,6 +184,7 @@ void LocalFirebirdServer::MakeSecurityDatabase(const std::string& password) {
     left -= static_cast<size_t>(n);
   }
   close(input[1]);
+  std::fill(script.begin(), script.end(), '\0');
   const int code = WaitFor(child);
   const std::string said = Output();
   if (code != 0 || !std::filesystem::exists(root_.File("security.fdb")) ||

@@ -88,7 +88,7 @@ class LocalServer : public ::testing::Test {
   // working folder that holds a file under the connect string's own name, the
   // path passes that check and the command's connect goes to the server.
   std::string WorkingFolderForAddress() {
-    const std::filesystem::path stand = std::filesystem::path(work.Path()) / address.substr(0);
+    const std::filesystem::path stand = std::filesystem::path(work.Path() + "/" + address);
     std::filesystem::create_directories(stand.parent_path());
     std::ofstream(stand) << "the file the start request looks for\n";
     return work.Path();

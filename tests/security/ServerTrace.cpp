@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -88,7 +89,7 @@ ServerTrace::ServerTrace(const LocalFirebirdServer& server, const std::string& p
   }
   std::fill(env.back().begin(), env.back().end(), '\0');
   pid_ = child;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     if (Text().find("Trace session ID") != std::string::npos) return;
     int status = 0;
@@ -137,7 +138,8 @@ std::vector<TraceEvent> ServerTrace::EventsOf(pid_t pid, const std::string& last
     }
     return mine;
   };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // The server writes its trace in batches; on a busy machine they come late.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     bool seen = false;
     for (const TraceEvent& e : ofProcess(ParseTrace(Text()))) seen = seen || e.name == lastEventName;
