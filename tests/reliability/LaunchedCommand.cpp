@@ -1,0 +1,126 @@
+#include "LaunchedCommand.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+std::vector<std::string> Environment(const std::map<std::string, std::string>& extra) {
+  std::map<std::string, std::string> merged;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const auto equals = text.find('=');
+    if (equals != std::string::npos) merged[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  for (const auto& [name, value] : extra) merged[name] = value;
+  std::vector<std::string> list;
+  for (const auto& [name, value] : merged) list.push_back(name + "=" + value);
+  return list;
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+bool CanDropToNobody() { return geteuid() == 0; }
+
+void UseOwnEngineLockFolder() {
+  static TempDir folder;
+  static const bool set = [] {
+    chmod(folder.Path().c_str(), 01777);
+    return setenv("FIREBIRD_LOCK", folder.Path().c_str(), 1) == 0;
+  }();
+  if (!set) throw std::runtime_error("cannot set FIREBIRD_LOCK");
+}
+
+LaunchedCommand::LaunchedCommand(const std::string& program, const std::vector<std::string>& arguments,
+                                 const LaunchOptions& options)
+    : out_path_(options.outputFolder + "/out.txt"), err_path_(options.outputFolder + "/err.txt") {
+  // Everything the child needs is made before fork: between fork and exec
+  // the child only calls functions safe there.
+  std::vector<std::string> env = Environment(options.environment);
+  std::vector<char*> envp;
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = {program};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0 || err < 0) throw std::runtime_error("cannot make the output files in " + options.outputFolder);
+  const bool drop = options.asNobody && CanDropToNobody();
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    // Root passes every permission check; nobody without supplementary
+    // groups gets exactly what the file modes grant. Group first, while we
+    // may still change it.
+    if (drop && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out);
+  close(err);
+}
+
+LaunchedCommand::~LaunchedCommand() {
+  if (pid_ > 0 && status_ < 0) Kill();
+}
+
+int LaunchedCommand::Kill() {
+  if (status_ < 0) kill(pid_, SIGKILL);
+  return Wait();
+}
+
+int LaunchedCommand::Wait() {
+  if (status_ >= 0) return status_;
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  }
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return status_;
+}
+
+std::optional<int> LaunchedCommand::WaitFor(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (status_ < 0) {
+    int status = 0;
+    const pid_t ended = waitpid(pid_, &status, WNOHANG);
+    if (ended == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (ended < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return status_;
+}
+
+std::string LaunchedCommand::Out() const { return Contents(out_path_); }
+std::string LaunchedCommand::Err() const { return Contents(err_path_); }
