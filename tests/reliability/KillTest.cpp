@@ -99,6 +99,7 @@ struct KillTally {
   int killed = 0;         // the kill came before the command ended
   int duringStart = 0;    // killed while the start request ran (no class shown yet)
   int headerLagged = 0;   // a Post was cut between its record and the header
+  int indexLagged = 0;    // a keyed table's Post was cut before its index
   int emptied = 0;        // no record left
   int untouched = 0;      // the complete table of the run before, not yet emptied
   int survived = 0;       // valid prefix and a complete table after the next run
@@ -166,9 +167,10 @@ void KillRepeatedly(bool keyed, uint32_t firstSeed, int trials) {
     const std::string problems = untouched ? "" : CheckPrefix(target, reference.table, state);
     EXPECT_EQ(problems, "") << "what the kill left";
     if (state.headerLags()) ++tally.headerLagged;
+    if (state.indexLags) ++tally.indexLagged;
     if (state.inBlocks == 0) ++tally.emptied;
     if (untouched) ++tally.untouched;
-    counts << state.inBlocks << (state.headerLags() ? "+ " : " ");
+    counts << state.inBlocks << (state.headerLags() ? "+" : "") << (state.indexLags ? "i" : "") << " ";
 
     // A normal run over what the kill left: refused by nothing, complete.
     LaunchedCommand next(ELEVE_CLI_PATH, Arguments(target), launch);
@@ -189,10 +191,10 @@ void KillRepeatedly(bool keyed, uint32_t firstSeed, int trials) {
   }
   std::printf("%s table, a complete run %.0f ms (start request %.0f ms): %d of %d runs survived (seeds %u "
               "to %u); %d killed before the end, %d of them during the start request; %d left the header one record "
-              "behind its blocks, %d no record, %d the table not yet emptied.\nrecords left by each kill "
-              "(+: the header lagged): %s\n",
+              "behind its blocks, %d the primary index one record behind, %d no record, %d the table not yet emptied.\nrecords left by each kill "
+              "(+: the header lagged, i: the index lagged): %s\n",
               keyed ? "Keyed" : "Plain", reference.whole.count() * 1000, reference.startRequest.count() * 1000,
-              tally.survived, tally.trials, firstSeed, firstSeed + static_cast<uint32_t>(tally.trials) - 1, tally.killed, tally.duringStart, tally.headerLagged, tally.emptied,
+              tally.survived, tally.trials, firstSeed, firstSeed + static_cast<uint32_t>(tally.trials) - 1, tally.killed, tally.duringStart, tally.headerLagged, tally.indexLagged, tally.emptied,
               tally.untouched, counts.str().c_str());
   EXPECT_EQ(tally.killed, trials);
   EXPECT_EQ(tally.survived, tally.trials);

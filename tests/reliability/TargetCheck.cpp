@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "ParadoxIndex.h"
 #include "ParadoxReader.h"
 
 namespace {
@@ -83,6 +84,34 @@ std::vector<Block> WalkBlocks(const Descriptor& file, const Counters& c, std::os
   return chain;
 }
 
+// The primary index of a keyed table against the chain: every data block
+// with its record count, in chain order; or the same before the chain's last
+// record was added.
+void CheckPrimaryIndex(const std::string& tablePath, const std::vector<Block>& chain, PrefixState& state,
+                       std::ostringstream& problems) {
+  const std::string indexPath = tablePath.substr(0, tablePath.size() - 3) + ".PX";
+  std::vector<std::pair<int, int>> indexed;  // block, records
+  try {
+    for (const ParadoxIndexEntry& entry : ParadoxPrimaryIndex::Load(indexPath).DataBlockEntries())
+      indexed.emplace_back(entry.block, entry.count);
+  } catch (const std::exception& error) {
+    problems << "the primary index cannot be read: " << error.what() << "; ";
+    return;
+  }
+  std::vector<std::pair<int, int>> blocks;
+  for (const Block& block : chain) blocks.emplace_back(block.number, block.records);
+  if (indexed == blocks) return;
+  if (!blocks.empty()) {
+    if (--blocks.back().second == 0) blocks.pop_back();
+    if (indexed == blocks) {
+      state.indexLags = true;
+      return;
+    }
+  }
+  problems << "the primary index names " << indexed.size() << " blocks that are not the chain's " << chain.size()
+           << "; ";
+}
+
 std::string Shown(const std::optional<std::string>& value) { return value ? "'" + *value + "'" : "blank"; }
 
 }  // namespace
@@ -138,6 +167,8 @@ std::string CheckPrefix(const std::string& path, const TableSnapshot& expected, 
     const int last = extraBlock ? chain[chain.size() - 2].number : chain.back().number;
     if (c.lastBlock != last) problems << "the header's last block is " << c.lastBlock << ", the chain's " << last << "; ";
   }
+
+  if (head[0x04] == 0) CheckPrimaryIndex(path, chain, state, problems);  // file type 0: keyed
 
   // Our reader: the records of the chain, each equal to the expected one.
   try {

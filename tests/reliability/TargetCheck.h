@@ -26,6 +26,9 @@ struct PrefixState {
   // The blocks hold one record more than the header counts: a Post was cut
   // between writing its record and writing the header's counters.
   bool headerLags() const { return inBlocks == counted + 1; }
+  // A keyed table's primary index describes the blocks as they were before
+  // the last Post (cut before the index was rewritten).
+  bool indexLags = false;
 };
 
 // Empty when the table at path is a valid table holding exactly the first
@@ -33,4 +36,7 @@ struct PrefixState {
 // counters that agree with its blocks (the header may lag its blocks by the
 // one record of a Post cut short, which the engine counts at its next Open);
 // otherwise the faults found, as text.
+// A keyed table's primary index (the .PX beside path) must name every block
+// of the chain with its record count, or the blocks as they stood before the
+// last record was added, which the engine rewrites at its next Open.
 std::string CheckPrefix(const std::string& path, const TableSnapshot& expected, PrefixState& state);
