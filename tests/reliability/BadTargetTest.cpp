@@ -110,6 +110,18 @@ TEST(BadTarget, EachGetsItsStartMessageAndNothingChanges) {
          return dir.File("ELEVE.DB");
        },
        kMessageA, false},
+      {"a named pipe, which no one writes",
+       [](const TempDir& dir) {
+         if (mkfifo(dir.File("ELEVE.DB").c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+         return dir.File("ELEVE.DB");
+       },
+       kMessageA, false},
+      {"a link to a device",
+       [](const TempDir& dir) {
+         fs::create_symlink("/dev/zero", dir.File("ELEVE.DB"));
+         return dir.File("ELEVE.DB");
+       },
+       kMessageA, false},
       {"a table without read permission",
        [](const TempDir& dir) {
          const std::string path = SampleTable(dir, "ELEVE.DB");

@@ -126,7 +126,10 @@ void KillRepeatedly(bool keyed, uint32_t firstSeed, int trials) {
   launch.outputFolder = work.Path();
   KillTally tally;
   std::ostringstream counts;  // records left by each kill, for the summary
-  const Seconds writing = reference.whole - reference.startRequest;
+  // The share of a run spent writing records, and how long the last complete
+  // run took: the machine's load changes while the test runs.
+  const double writingShare = (reference.whole - reference.startRequest) / reference.whole;
+  Seconds lastWhole = reference.whole;
   // A run that ends before its kill is not counted: another seed is drawn.
   for (uint32_t seed = firstSeed; tally.killed < trials && seed < firstSeed + 2 * static_cast<uint32_t>(trials); ++seed) {
     std::mt19937 random(seed);
@@ -135,12 +138,12 @@ void KillRepeatedly(bool keyed, uint32_t firstSeed, int trials) {
     // and opens the database, measured from the start; the others while the
     // records are written, measured from the first class's status line.
     const bool inStartRequest = tally.trials % 4 == 0;
-    const Seconds delay = inStartRequest ? reference.startRequest * fraction : writing * fraction;
+    const Seconds delay = inStartRequest ? reference.startRequest * fraction : lastWhole * writingShare * fraction;
     std::ostringstream where;
     where << "seed " << seed << " (" << (keyed ? "keyed" : "plain") << " table): killed "
           << static_cast<int>(delay.count() * 1000) << " ms after "
-          << (inStartRequest ? "the start" : "the first class's status line") << ", in a run of "
-          << static_cast<int>(reference.whole.count() * 1000) << " ms";
+          << (inStartRequest ? "the start" : "the first class's status line") << ", the last complete run took "
+          << static_cast<int>(lastWhole.count() * 1000) << " ms";
     SCOPED_TRACE(where.str());
     ++tally.trials;
 
@@ -173,8 +176,10 @@ void KillRepeatedly(bool keyed, uint32_t firstSeed, int trials) {
     counts << state.inBlocks << (state.headerLags() ? "+" : "") << (state.indexLags ? "i" : "") << " ";
 
     // A normal run over what the kill left: refused by nothing, complete.
+    const Clock::time_point nextStart = Clock::now();
     LaunchedCommand next(ELEVE_CLI_PATH, Arguments(target), launch);
     const std::optional<int> nextCode = next.WaitFor(std::chrono::seconds(60));
+    lastWhole = Clock::now() - nextStart;
     EXPECT_EQ(nextCode, std::optional<int>(0)) << "the run after the kill (nothing: it still ran after a minute): "
                                                 << next.Err();
     // A table or an engine no run can take any more would fail every trial after it.
