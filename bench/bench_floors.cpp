@@ -12,10 +12,12 @@
 // window (bench_window, offscreen) is set against the headless command.
 //
 //   bench_floors [--students 1000,10000,100000] [--repeats 3] [--window]
-//                [--cache DIR]
+//                [--cache DIR] [--cli PATH]
 //
 // The sample databases are made once and kept in DIR (default: bench-cache
 // beside this program); every measured step is the best of the repeats.
+// --cli measures another build of the headless command (an earlier one, to
+// compare) against the same floors.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -274,23 +276,27 @@ int main(int argc, char** argv) {
     std::vector<int> sizes = {1000, 10000, 100000};
     int repeats = 3;
     bool window = false;
+    std::string cli = (self.parent_path() / "eleve-transfer-cli").string();
     for (int i = 1; i < argc; ++i) {
       const std::string arg = argv[i];
       if (arg == "--students" && i + 1 < argc) sizes = ParseList(argv[++i]);
       else if (arg == "--repeats" && i + 1 < argc) repeats = std::max(1, std::atoi(argv[++i]));
       else if (arg == "--cache" && i + 1 < argc) cache = argv[++i];
       else if (arg == "--window") window = true;
+      else if (arg == "--cli" && i + 1 < argc) cli = argv[++i];
       else {
         std::fprintf(stderr,
-                     "usage: bench_floors [--students 1000,10000,100000] [--repeats 3] [--window] [--cache DIR]\n");
+                     "usage: bench_floors [--students 1000,10000,100000] [--repeats 3] [--window] [--cache DIR] [--cli PATH]\n");
         return 64;
       }
     }
-    const std::string cli = (self.parent_path() / "eleve-transfer-cli").string();
     const std::string windowProgram = (self.parent_path() / "bench_window").string();
 
-    std::printf("%9s %9s %9s %9s %7s %10s %10s %10s\n", "students", "T_run s", "T_read s", "T_write s", "ratio",
-                "run KiB", "read KiB", "write KiB");
+    // run-read KiB: the run's peak memory above the reading's, i.e. what the
+    // transfer itself adds to the database engine (whose page cache fills as
+    // the school grows, in both).
+    std::printf("%9s %9s %9s %9s %7s %10s %10s %10s %13s\n", "students", "T_run s", "T_read s", "T_write s", "ratio",
+                "run KiB", "read KiB", "write KiB", "run-read KiB");
     long firstPeak = 0;
     int firstSize = 0;
     for (const int students : sizes) {
@@ -310,8 +316,8 @@ int main(int argc, char** argv) {
       const ChildRun write =
           Best(repeats, {self.string(), "--write", std::to_string(written), target}, freshTarget, "writing");
       const double ratio = run.seconds / (read.seconds + write.seconds);
-      std::printf("%9d %9.3f %9.3f %9.3f %7.2f %10ld %10ld %10ld\n", written, run.seconds, read.seconds,
-                  write.seconds, ratio, run.peakKiB, read.peakKiB, write.peakKiB);
+      std::printf("%9d %9.3f %9.3f %9.3f %7.2f %10ld %10ld %10ld %13ld\n", written, run.seconds, read.seconds,
+                  write.seconds, ratio, run.peakKiB, read.peakKiB, write.peakKiB, run.peakKiB - read.peakKiB);
       std::fflush(stdout);
       if (firstPeak == 0) {
         firstPeak = run.peakKiB;

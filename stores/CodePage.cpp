@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <unordered_map>
 
 #include "DataError.h"
@@ -84,7 +85,12 @@ struct CodePage::Converters {
   IconvConverter toUtf8;
   bool singleByte = true;
   std::array<std::string, 128> upperHalf;           // UTF-8 of bytes 0x80..0xFF
-  std::unordered_map<std::string, char> fromUtf8;  // UTF-8 sequence -> byte
+  // UTF-8 sequence -> byte, looked up without making a string per character.
+  struct SequenceHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view sequence) const { return std::hash<std::string_view>{}(sequence); }
+  };
+  std::unordered_map<std::string, char, SequenceHash, std::equal_to<>> fromUtf8;
 
   explicit Converters(const std::string& charset) : toTable(charset, "UTF-8"), toUtf8("UTF-8", charset) {}
 };
@@ -144,7 +150,7 @@ std::string CodePage::FromUtf8(std::string_view text) const {
 
 char CodePage::SingleByteOf(std::string_view utf8) const {
   const auto& table = converters_->fromUtf8;
-  if (const auto found = table.find(std::string(utf8)); found != table.end()) return found->second;
+  if (const auto found = table.find(utf8); found != table.end()) return found->second;
   const char32_t code = CodePointOf(utf8);
   if (code >= 0x0621 && code <= 0x064A) {
     if (const char32_t first = kArabicForms[code - 0x0621]; first != 0) {

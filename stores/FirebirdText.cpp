@@ -58,6 +58,22 @@ const char* FirebirdCharsetIconvName(unsigned id) {
   }
 }
 
+IconvConverter& FirebirdTextDecoder::Converter(unsigned key, const char* from) {
+  auto& converter = converters_[key];
+  if (!converter) converter = std::make_unique<IconvConverter>("UTF-8", from);
+  return *converter;
+}
+
+void FirebirdTextDecoder::MakeWindows1256Table() {
+  IconvConverter& converter = Converter(kFirebirdCharsetNone, "CP1256");
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    const char c = static_cast<char>(byte);
+    std::string utf8;
+    if (converter.ConvertPiece(std::string_view(&c, 1), utf8)) upperHalf_[byte - 0x80] = std::move(utf8);
+  }
+  tableMade_ = true;
+}
+
 std::string FirebirdTextDecoder::Decode(unsigned charsetId, std::string_view bytes) {
   // Plain ASCII reads the same in every set this program meets.
   bool ascii = true;
@@ -65,18 +81,26 @@ std::string FirebirdTextDecoder::Decode(unsigned charsetId, std::string_view byt
     if (c >= 0x80) { ascii = false; break; }
   }
   if (ascii) return std::string(bytes);
-  unsigned key = charsetId;
-  const char* from = nullptr;
   if (charsetId == kFirebirdCharsetNone || charsetId == kFirebirdCharsetOctets) {
-    from = "CP1256";
-    key = kFirebirdCharsetNone;
-  } else {
-    from = FirebirdCharsetIconvName(charsetId);
-    if (from == nullptr) throw DataError("Unknown character set number " + std::to_string(charsetId));
+    if (!tableMade_) MakeWindows1256Table();
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char byte : bytes) {
+      const auto code = static_cast<unsigned char>(byte);
+      if (code < 0x80) {
+        out.push_back(byte);
+        continue;
+      }
+      const std::string& utf8 = upperHalf_[code - 0x80];
+      // A byte iconv refuses: the whole text through iconv, which names it.
+      if (utf8.empty()) return Converter(kFirebirdCharsetNone, "CP1256").Convert(bytes, "a text column");
+      out += utf8;
+    }
+    return out;
   }
-  auto& converter = converters_[key];
-  if (!converter) converter = std::make_unique<IconvConverter>("UTF-8", from);
-  return converter->Convert(bytes, "a text column");
+  const char* from = FirebirdCharsetIconvName(charsetId);
+  if (from == nullptr) throw DataError("Unknown character set number " + std::to_string(charsetId));
+  return Converter(charsetId, from).Convert(bytes, "a text column");
 }
 
 std::string Utf8ToWindows1256(std::string_view utf8) {

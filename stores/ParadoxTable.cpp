@@ -64,7 +64,12 @@ struct ParadoxTable::Impl {
   ParadoxHeader header;
   std::unique_ptr<CodePage> codePage;
   std::vector<FieldCodec> codecs;
-  std::unordered_map<std::string, int> columnByName;  // lower-case name -> column
+  // Lower-case name -> column, looked up without making a string.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> columnByName;
   std::vector<bool> required;  // columns a record may not leave blank (validity file)
   std::vector<std::optional<std::string>> defaults;  // stored bytes a new record starts with
   State state = State::Inactive;
@@ -265,7 +270,13 @@ void ParadoxTable::Append() {
 }
 
 TargetField ParadoxTable::FieldByName(std::string_view name) {
-  const auto found = impl_->columnByName.find(Lower(std::string(name)));
+  // Every column of every record is found by name: short names are
+  // lower-cased on the stack.
+  char buffer[64];
+  const size_t length = std::min(name.size(), sizeof buffer);
+  for (size_t i = 0; i < length; ++i) buffer[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+  const auto found = name.size() <= sizeof buffer ? impl_->columnByName.find(std::string_view(buffer, length))
+                                                  : impl_->columnByName.find(Lower(std::string(name)));
   if (found != impl_->columnByName.end()) return TargetField(*this, found->second);
   throw DataError(name_ + ": Field '" + std::string(name) + "' not found");
 }
@@ -324,7 +335,13 @@ void ParadoxTable::Post() {
     const auto value = impl.codecs[static_cast<size_t>(impl.autoIncrementField)].Integer(impl.record.data());
     if (value && *value > header.AutoIncrementValue()) WriteLong(&start[ParadoxOffset::AutoIncrement], *value);
   }
-  file.WriteAt(0, start.data(), start.size());
+  // Only the counters that changed (the record count, and the block
+  // counters when a block was added): the span from the first changed byte
+  // to the last.
+  size_t first = 0, last = start.size();
+  while (first < last && start[first] == header.bytes[first]) ++first;
+  while (last > first && start[last - 1] == header.bytes[last - 1]) --last;
+  if (first < last) file.WriteAt(first, start.data() + first, last - first);
   std::copy(start.begin(), start.end(), header.bytes.begin());
   // Last the primary index, rebuilt to match the blocks.
   if (impl.keyed) impl.keyed->WriteIndex();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -124,54 +125,77 @@ std::string RegionalSettings::FormatGeneral(double value) const {
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   if (value == 0.0) return "0";
 
-  std::string sign = value < 0 ? "-" : "";
-  // 20 correctly rounded significant digits, then rounding half up to 15.
+  // 20 correctly rounded significant digits ("d.ddd...e+x"), then rounding
+  // half up to 15. to_chars gives the same digits as printf's "%.19e" without
+  // its locale and stream machinery; a mark is formatted for every column.
+  // When the shortest digits that read back as the value number 15 or fewer,
+  // they are those 15 digits already: the value lies within half a unit in
+  // the last place of them, far less than half a unit of the 15th digit, so
+  // the longer conversion is needed only for values of 16 or 17 digits, and
+  // for the subnormal values, whose last place is no longer that small.
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.19e", std::fabs(value));
-  std::string digits;
+  char digits[20];
+  int count = 0;
+  auto printed = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
   const char* p = buffer;
-  for (; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') digits += *p;
-  int exponent = std::atoi(p + 1);  // value = d.ddd x 10^exponent
-  int p10 = exponent + 1;           // value = 0.dddd x 10^p10
+  for (; p != printed.ptr && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9' && count < 20) digits[count++] = *p;
+  if (count > 15 || std::fabs(value) < std::numeric_limits<double>::min()) {
+    printed = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 19);
+    count = 0;
+    for (p = buffer; p != printed.ptr && *p != 'e'; ++p)
+      if (*p >= '0' && *p <= '9' && count < 20) digits[count++] = *p;
+  }
+  while (count < 20) digits[count++] = '0';
+  int exponent = 0;  // value = d.ddd x 10^exponent
+  if (p != printed.ptr) {
+    const char* e = p + 1;
+    if (*e == '+') ++e;
+    std::from_chars(e, printed.ptr, exponent);
+  }
+  int p10 = exponent + 1;  // value = 0.dddd x 10^p10
 
-  std::string rounded = digits.substr(0, 15);
+  char rounded[16];
+  int n = 15;
+  std::memcpy(rounded, digits, 15);
   if (digits[15] >= '5') {
     int i = 14;
     while (i >= 0 && rounded[i] == '9') rounded[i--] = '0';
     if (i < 0) {
-      rounded.insert(rounded.begin(), '1');
-      rounded.pop_back();
+      std::memmove(rounded + 1, rounded, 14);
+      rounded[0] = '1';
       ++p10;
     } else {
       ++rounded[i];
     }
   }
-  while (rounded.size() > 1 && rounded.back() == '0') rounded.pop_back();
-  const int n = static_cast<int>(rounded.size());
+  while (n > 1 && rounded[n - 1] == '0') --n;
+  const std::string_view kept(rounded, static_cast<size_t>(n));
 
-  std::string out = sign;
+  std::string out;
+  out.reserve(24);
+  if (value < 0) out += '-';
   if (p10 >= -3 && p10 <= 15) {
     if (p10 <= 0) {
       out += '0';
       out += decimal_separator_;
       out.append(static_cast<size_t>(-p10), '0');
-      out += rounded;
+      out += kept;
     } else {
       if (n <= p10) {
-        out += rounded;
+        out += kept;
         out.append(static_cast<size_t>(p10 - n), '0');
       } else {
-        out += rounded.substr(0, static_cast<size_t>(p10));
+        out += kept.substr(0, static_cast<size_t>(p10));
         out += decimal_separator_;
-        out += rounded.substr(static_cast<size_t>(p10));
+        out += kept.substr(static_cast<size_t>(p10));
       }
     }
   } else {
-    out += rounded[0];
+    out += kept[0];
     if (n > 1) {
       out += decimal_separator_;
-      out += rounded.substr(1);
+      out += kept.substr(1);
     }
     out += 'E';
     int e = p10 - 1;

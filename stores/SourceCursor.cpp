@@ -211,7 +211,16 @@ bool SourceCursor::Fetch() {
 }
 
 std::optional<size_t> SourceCursor::FindColumn(std::string_view name) const {
-  auto it = byName_.find(Upper(name));
+  // Column names are short: upper-cased on the stack, as every read asks.
+  char buffer[64];
+  if (name.size() > sizeof buffer) {
+    auto it = byName_.find(Upper(name));
+    if (it == byName_.end()) return std::nullopt;
+    return it->second;
+  }
+  for (size_t i = 0; i < name.size(); ++i)
+    buffer[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+  auto it = byName_.find(std::string_view(buffer, name.size()));
   if (it == byName_.end()) return std::nullopt;
   return it->second;
 }

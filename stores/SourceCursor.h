@@ -4,6 +4,7 @@
 // a buffer; the common part of the datasets and of the count query.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,7 +92,12 @@ class SourceCursor {
   FirebirdRef<Firebird::IMessageMetadata> input_;
   std::vector<SourceColumn> inputColumns_;
   std::vector<SourceColumn> columns_;
-  std::unordered_map<std::string, size_t> byName_;
+  // Upper-case name -> column, looked up without making a string.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> byName_;
 
   FirebirdCursor cursor_;
   std::vector<unsigned char> row_;

@@ -91,6 +91,17 @@ constexpr std::array<TrimesterSubject, 14> kTrimesterSubjects = {{
 
 constexpr std::array<const char*, 3> kTrimesterAverages = {"Moy1", "Moy2", "Moy3"};
 
+// Column names by number, spelled as the reads spell them.
+constexpr std::array<const char*, 13> kExamSubjectColumns = {
+    nullptr,     "BACBEFM1", "BACBEFM2", "BACBEFM3",  "BACBEFM4",  "BACBEFM5", "BACBEFM6",
+    "BACBEFM7", "BACBEFM8", "BACBEFM9", "BACBEFM10", "BACBEFM11", "BACBEFM12"};
+constexpr std::array<const char*, 13> kExamMarkColumns = {
+    nullptr,    "BACBEF1", "BACBEF2", "BACBEF3",  "BACBEF4",  "BACBEF5", "BACBEF6",
+    "BACBEF7", "BACBEF8", "BACBEF9", "BACBEF10", "BACBEF11", "BACBEF12"};
+constexpr std::array<const char*, 17> kClassSubjectColumns = {
+    nullptr, "MA1", "MA2",  "MA3",  "MA4",  "MA5",  "MA6",  "MA7",  "MA8",
+    "MA9",   "MA10", "MA11", "MA12", "MA13", "MA14", "MA15", "MA16"};
+
 constexpr int kExamSlots = 12;
 constexpr int kClassSubjects = 16;
 
@@ -170,6 +181,9 @@ void TransferRun::RzBitBtn1Click(const void* /*Sender*/) {
 }
 
 void TransferRun::ExportNotes() {
+  // TOTB's row (and each class's row) may differ from the last run's.
+  exam_slot_.fill(-1);
+  in_run_ = false;
   fibQuery.ExecQuery();
   const int32_t studentCount = fibQuery.FieldByName("toteleve").AsInteger();
   fibQuery.Close();
@@ -186,7 +200,16 @@ void TransferRun::ExportNotes() {
   records_posted_ = 0;
   view_.SetStartEnabled(false);
 
+  // Cleared however the class loop ends, so that record-filling steps called
+  // from outside a run read the rows afresh.
+  struct RunFlag {
+    bool& flag;
+    explicit RunFlag(bool& f) : flag(f) { flag = true; }
+    ~RunFlag() { flag = false; }
+  } inRun(in_run_);
+
   while (!TotC.Eof()) {
+    class_subject_.fill(-1);  // a new class row: its subject names are read again
     view_.SetStatusText(kClassStatus + TotC.FieldByName("CAPC").AsString());
     view_.ProcessPendingEvents();
     ++IndexDivi;
@@ -261,13 +284,22 @@ void TransferRun::SetMoys3AnneExam() {
 }
 
 std::string TransferRun::ExamMoy(uint8_t k) {
-  for (int n = 1; n <= kExamSlots; ++n) {
-    const std::string slot = std::to_string(n);
-    if (MatchSubject(k, TOTB.FieldByName("BACBEFM" + slot).AsString())) {
-      return MoyToText(TOTE.FieldByName("BACBEF" + slot).AsFloat());
+  // The slot of subject k depends only on TOTB's row, which stands still for
+  // the whole run: within a run it is looked for once, by the same reads in
+  // the same order, so a missing column fails at the same point as before.
+  int slot = in_run_ ? exam_slot_[k] : -1;
+  if (slot < 0) {
+    slot = 0;
+    for (int n = 1; n <= kExamSlots; ++n) {
+      if (MatchSubject(k, TOTB.FieldByName(kExamSubjectColumns[n]).AsString())) {
+        slot = n;
+        break;
+      }
     }
+    if (in_run_) exam_slot_[k] = static_cast<int8_t>(slot);
   }
-  return std::string();
+  if (slot == 0) return std::string();
+  return MoyToText(TOTE.FieldByName(kExamMarkColumns[slot]).AsFloat());
 }
 
 void TransferRun::SetMoysTrimestriele() {
@@ -276,13 +308,25 @@ void TransferRun::SetMoysTrimestriele() {
   while (!TOTN.Eof()) {
     const int32_t idmat = TOTN.FieldByName("IDMAT").AsInteger();
     if (idmat >= 1 && idmat <= kClassSubjects) {
-      const std::string name = TotC.FieldByName("MA" + std::to_string(idmat)).AsString();
-      for (const TrimesterSubject& subject : kTrimesterSubjects) {
-        if (!MatchSubject(subject.subject, name)) continue;
+      // Which subject the class's name number idmat is depends only on TotC's
+      // row: within a run it is found once per class.
+      int found = in_run_ ? class_subject_[static_cast<size_t>(idmat)] : -1;
+      if (found == -1) {
+        const std::string name = TotC.FieldByName(kClassSubjectColumns[static_cast<size_t>(idmat)]).AsString();
+        found = -2;
+        for (std::size_t i = 0; i < kTrimesterSubjects.size(); ++i) {
+          if (MatchSubject(kTrimesterSubjects[i].subject, name)) {
+            found = static_cast<int>(i);
+            break;
+          }
+        }
+        if (in_run_) class_subject_[static_cast<size_t>(idmat)] = static_cast<int8_t>(found);
+      }
+      if (found >= 0) {
+        const TrimesterSubject& subject = kTrimesterSubjects[static_cast<size_t>(found)];
         for (std::size_t t = 0; t < kTrimesterAverages.size(); ++t) {
           PutText(subject.columns[t], MoyToText(TOTN.FieldByName(kTrimesterAverages[t]).AsFloat()));
         }
-        break;
       }
     }
     TOTN.Next();

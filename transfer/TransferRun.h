@@ -4,6 +4,7 @@
 // the run and the three record-filling steps. The window class inherits it and
 // implements RunView; the headless command owns one with a console RunView.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,6 +58,16 @@ class TransferRun {
   void PutText(std::string_view column, const std::string& text);
   // Advances the bar unless it already stands at its maximum.
   void StepProgressWithinMaximum();
+
+  // What the run has learnt of rows that stay current while it reads them
+  // again and again; used only inside ExportNotes, where nothing moves them.
+  // The exam slot (1..12, 0: none) of each subject number, from TOTB's row;
+  // unknown (-1) until a record first asks for the subject.
+  std::array<int8_t, 256> exam_slot_{};
+  // The trimester subject (index into the run's list, -2: none) of each
+  // subject number 1..16 of the current class (TotC's row); -1: unknown.
+  std::array<int8_t, 17> class_subject_{};
+  bool in_run_ = false;
 
   int32_t records_posted_ = 0;
   int32_t progress_position_ = 0;  // what the bar shows, as the run set it
