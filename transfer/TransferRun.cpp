@@ -1,6 +1,7 @@
 #include "TransferRun.h"
 
 #include <array>
+#include <bit>
 #include <exception>
 
 #include "FilePresence.h"
@@ -278,7 +279,7 @@ void TransferRun::SetStandardInfo() {
 void TransferRun::SetMoys3AnneExam() {
   for (const AnnualStep& step : kAnnualSteps) {
     const double average = step.average ? TOTE.FieldByName(step.average).AsFloat() : 0.0;
-    PutText(step.averageColumn, MoyToText(average));
+    PutText(step.averageColumn, MarkTextOf(average));
     if (step.examColumn) PutText(step.examColumn, ExamMoy(step.subject));
   }
 }
@@ -299,7 +300,7 @@ std::string TransferRun::ExamMoy(uint8_t k) {
     if (in_run_) exam_slot_[k] = static_cast<int8_t>(slot);
   }
   if (slot == 0) return std::string();
-  return MoyToText(TOTE.FieldByName(kExamMarkColumns[slot]).AsFloat());
+  return MarkTextOf(TOTE.FieldByName(kExamMarkColumns[slot]).AsFloat());
 }
 
 void TransferRun::SetMoysTrimestriele() {
@@ -325,12 +326,20 @@ void TransferRun::SetMoysTrimestriele() {
       if (found >= 0) {
         const TrimesterSubject& subject = kTrimesterSubjects[static_cast<size_t>(found)];
         for (std::size_t t = 0; t < kTrimesterAverages.size(); ++t) {
-          PutText(subject.columns[t], MoyToText(TOTN.FieldByName(kTrimesterAverages[t]).AsFloat()));
+          PutText(subject.columns[t], MarkTextOf(TOTN.FieldByName(kTrimesterAverages[t]).AsFloat()));
         }
       }
     }
     TOTN.Next();
   }
+}
+
+const std::string& TransferRun::MarkTextOf(double mark) {
+  constexpr size_t kMostKept = 8192;  // a bound for sources whose marks never repeat
+  const uint64_t bits = std::bit_cast<uint64_t>(mark);
+  if (const auto found = mark_texts_.find(bits); found != mark_texts_.end()) return found->second;
+  if (mark_texts_.size() >= kMostKept) mark_texts_.clear();
+  return mark_texts_.emplace(bits, MoyToText(mark)).first->second;
 }
 
 std::string TransferRun::PadIndexEtu(int32_t AIndexEtu) {

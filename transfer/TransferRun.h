@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "ParadoxTable.h"
 #include "RunView.h"
@@ -68,6 +69,11 @@ class TransferRun {
   // subject number 1..16 of the current class (TotC's row); -1: unknown.
   std::array<int8_t, 17> class_subject_{};
   bool in_run_ = false;
+  // Mark texts already made, by the bits of the mark: a level's marks repeat
+  // (two decimals between 0 and 20), and a record needs about seventy of them.
+  // The regional settings they depend on are read once per process.
+  std::unordered_map<uint64_t, std::string> mark_texts_;
+  const std::string& MarkTextOf(double mark);
 
   int32_t records_posted_ = 0;
   int32_t progress_position_ = 0;  // what the bar shows, as the run set it
