@@ -185,12 +185,36 @@ int64_t ParadoxChainRecords(const ParadoxBlockChain& chain, int recordSize) {
   return records;
 }
 
+namespace {
+ParadoxBlockHeader ReadBlockHeader(int fd, const ParadoxHeader& header, int block, const std::string& path) {
+  uint8_t raw[kParadoxBlockHeaderSize];
+  ReadFileAt(fd, header.BlockOffset(block), raw, sizeof raw, path);
+  ParadoxBlockHeader bh;
+  bh.next = ReadWord(raw);
+  bh.previous = ReadWord(raw + 2);
+  bh.lastRecordOffset = static_cast<int16_t>(ReadWord(raw + 4));
+  return bh;
+}
+
+bool FirstBlockOfAPostIntoAnEmptyTable(int fd, const ParadoxHeader& header, const std::string& path) {
+  const ParadoxBlockHeader first = ReadBlockHeader(fd, header, 1, path);
+  return first.next == 0 && first.previous == 0 && first.lastRecordOffset == 0;
+}
+}  // namespace
+
 ParadoxBlockChain ReadParadoxBlockChain(int fd, const ParadoxHeader& header, const std::string& path,
                                         bool allowInterruptedPost) {
   ParadoxBlockChain chain;
   const int64_t fileSize = lseek(fd, 0, SEEK_END);
   // An interrupted Post may have linked one whole block past the counted ones.
   const bool extraBlockInFile = allowInterruptedPost && fileSize >= header.BlockOffset(header.fileBlocks + 2);
+  // Emptying writes the zero counters before it cuts the file. A header that
+  // counts no block followed by blocks is an emptying cut short, unless the
+  // first block is what a Post into the empty table writes: one record,
+  // linked nowhere.
+  if (extraBlockInFile && header.fileBlocks == 0 && header.numRecords == 0 &&
+      !FirstBlockOfAPostIntoAnEmptyTable(fd, header, path))
+    return chain;
   const int highestBlock = header.fileBlocks + (extraBlockInFile ? 1 : 0);
   const int firstBlock = header.firstBlock != 0 ? header.firstBlock : (extraBlockInFile ? 1 : 0);
   if (highestBlock == 0 || firstBlock == 0) {
@@ -204,12 +228,7 @@ ParadoxBlockChain ReadParadoxBlockChain(int fd, const ParadoxHeader& header, con
     if (block < 0 || block > highestBlock || !seen.insert(block).second) Damaged(path, "the block chain is broken");
     const int64_t offset = header.BlockOffset(block);
     if (offset + kParadoxBlockHeaderSize > fileSize) Damaged(path, "a block lies past the end of the file");
-    uint8_t raw[kParadoxBlockHeaderSize];
-    ReadFileAt(fd, offset, raw, sizeof raw, path);
-    ParadoxBlockHeader bh;
-    bh.next = ReadWord(raw);
-    bh.previous = ReadWord(raw + 2);
-    bh.lastRecordOffset = static_cast<int16_t>(ReadWord(raw + 4));
+    const ParadoxBlockHeader bh = ReadBlockHeader(fd, header, block, path);
     // A keyed table's split cut short may have turned a back link to its
     // new block before linking that block in; the table's Open repairs it.
     const bool splitCutShort = allowInterruptedPost && header.fileType == 0 && bh.previous == header.fileBlocks + 1 &&

@@ -122,7 +122,8 @@ using ParadoxBlockChain = std::vector<std::pair<int, ParadoxBlockHeader>>;
 // With allowInterruptedPost, a chain holding one record more than the header
 // counts (a Post cut short after its record and block were written, before
 // the header's counters) is accepted, also when that record opened a new
-// block right after the header's last one.
+// block right after the header's last one. Blocks after a header that counts
+// none are left over from an emptying cut short and make no chain.
 ParadoxBlockChain ReadParadoxBlockChain(int fd, const ParadoxHeader& header, const std::string& path,
                                         bool allowInterruptedPost = false);
 

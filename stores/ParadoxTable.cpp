@@ -153,6 +153,9 @@ static std::unique_ptr<ParadoxFile> OpenChecked(const std::string& objectName, c
     file->WriteAt(0, start.data(), start.size());
     std::copy(start.begin(), start.end(), header.bytes.begin());
   }
+  // An emptying cut short left its old blocks after the header: cut them off
+  // now, so that the table is its header alone again.
+  if (header.fileBlocks == 0 && blocks.empty() && file->Size() > header.headerSize) file->Truncate(header.headerSize);
   if (keyed != nullptr && *keyed) (*keyed)->RepairAfterInterruption();
   if (chain) *chain = std::move(blocks);
   return file;
@@ -214,6 +217,13 @@ void ParadoxTable::EmptyTable() {
                      ParadoxOffset::LastBlock, ParadoxOffset::MaxBlocks, ParadoxOffset::FirstFreeBlock})
     WriteWord(&start[offset], 0);
   file->WriteAt(0, start.data(), start.size());
+  // The first block's record count goes next: if the cut below never
+  // happens, its old record cannot come back as a Post cut short.
+  if (file->Size() >= header.BlockOffset(1) + kParadoxBlockHeaderSize) {
+    uint8_t none[2];
+    WriteWord(none, static_cast<uint16_t>(-header.recordSize));
+    file->WriteAt(header.BlockOffset(1) + 4, none, sizeof none);
+  }
   file->Truncate(header.headerSize);
   // Then the index of a keyed table: its header alone.
   if (!indexPath.empty()) ParadoxKeyedBlocks::EmptyIndex(header, indexPath);

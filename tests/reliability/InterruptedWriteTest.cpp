@@ -112,12 +112,9 @@ void CutEmptyingShort(const std::string& path) {
   ASSERT_TRUE(file.good()) << path;
 }
 
-// DISABLED: the table engine's chain reader (ReadParadoxBlockChain in
-// stores/ParadoxFormat.cpp) takes the whole first block still in the file
-// for a Post cut short and walks its stale links, so both our reader and the
-// start request's trial Open call this table damaged: the command answers
-// with message C and no later run can empty the table any more.
-TEST(InterruptedEmptying, DISABLED_LeavesAnEmptyTableTheNextRunFills) {
+// A table whose emptying was cut short is read as empty, its trial Open
+// passes and the next run fills it: the start request is never blocked.
+TEST(InterruptedEmptying, LeavesAnEmptyTableTheNextRunFills) {
   RunOver run(100);
   CutEmptyingShort(run.target);
   PrefixState state;
