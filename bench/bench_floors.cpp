@@ -130,30 +130,44 @@ int WriteOnly(int records, const std::string& path) {
   table.SetTableName(path);
   table.EmptyTable();
   table.Open();
-  const std::vector<std::string> columns = EleveTransferColumns();
+  // What each column gets is decided once: the loop below is the engine's
+  // own work (set 87 columns, post), as lean as a caller can make it.
+  enum class Kind { Class, Code, Date, Digit, Stream, Name, LongText, Mark };
+  struct Column {
+    TargetField field;
+    Kind kind;
+  };
+  std::vector<Column> columns;
+  for (const std::string& column : EleveTransferColumns()) {
+    Kind kind = Kind::Mark;
+    if (column == "class") kind = Kind::Class;
+    else if (column == "CODE_E") kind = Kind::Code;
+    else if (column == "date_nais") kind = Kind::Date;
+    else if (column == "SEXE" || column == "nbf_m" || column == "nbf_f") kind = Kind::Digit;
+    else if (column == "v1" || column.starts_with("afect")) kind = Kind::Stream;
+    else if (column == "nom" || column == "prenom" || column == "lieu_nais" || column == "prof_p" || column == "prof_m")
+      kind = Kind::Name;
+    else if (column == "nom francais" || column == "adresse") kind = Kind::LongText;
+    columns.push_back({table.FieldByName(column), kind});
+  }
+  const std::string digits[2] = {"2", "1"};
+  std::string code = "12345";
   for (int i = 1; i <= records; ++i) {
     table.Append();
-    int markIndex = i;
-    for (const std::string& column : columns) {
-      TargetField field = table.FieldByName(column);
-      if (column == "class") {
-        field.SetAsInteger(1 + i / kStudentsPerClass);
-      } else if (column == "CODE_E") {
-        field.SetAsString("12345" + std::string(i < 1000 ? (i < 100 ? (i < 10 ? 3 : 2) : 1) : 0, '0') +
-                          std::to_string(i));
-      } else if (column == "date_nais") {
-        field.SetAsString(dates[static_cast<size_t>(i % 28)]);
-      } else if (column == "SEXE" || column == "nbf_m" || column == "nbf_f") {
-        field.SetAsString(i % 2 ? "1" : "2");
-      } else if (column == "v1" || column.starts_with("afect")) {
-        field.SetAsString(stream);
-      } else if (column == "nom" || column == "prenom" || column == "lieu_nais" || column == "prof_p" ||
-                 column == "prof_m") {
-        field.SetAsString(name);
-      } else if (column == "nom francais" || column == "adresse") {
-        field.SetAsString(longText);
-      } else {
-        field.SetAsString(marks[static_cast<size_t>(++markIndex % 40)]);
+    size_t markIndex = static_cast<size_t>(i);
+    code.resize(5);
+    code.append(i < 1000 ? (i < 100 ? (i < 10 ? 3 : 2) : 1) : 0, '0');
+    code += std::to_string(i);
+    for (Column& column : columns) {
+      switch (column.kind) {
+        case Kind::Class: column.field.SetAsInteger(1 + i / kStudentsPerClass); break;
+        case Kind::Code: column.field.SetAsString(code); break;
+        case Kind::Date: column.field.SetAsString(dates[static_cast<size_t>(i % 28)]); break;
+        case Kind::Digit: column.field.SetAsString(digits[i % 2]); break;
+        case Kind::Stream: column.field.SetAsString(stream); break;
+        case Kind::Name: column.field.SetAsString(name); break;
+        case Kind::LongText: column.field.SetAsString(longText); break;
+        case Kind::Mark: column.field.SetAsString(marks[++markIndex % 40]); break;
       }
     }
     table.Post();

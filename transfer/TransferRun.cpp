@@ -184,6 +184,7 @@ void TransferRun::RzBitBtn1Click(const void* /*Sender*/) {
 void TransferRun::ExportNotes() {
   // TOTB's row (and each class's row) may differ from the last run's.
   exam_slot_.fill(-1);
+  target_columns_.clear();  // the table has been opened again
   in_run_ = false;
   fibQuery.ExecQuery();
   const int32_t studentCount = fibQuery.FieldByName("toteleve").AsInteger();
@@ -245,8 +246,16 @@ void TransferRun::StepProgressWithinMaximum() {
   view_.StepProgress();
 }
 
-void TransferRun::PutText(std::string_view column, const std::string& text) {
-  Table1.FieldByName(column).SetAsString(text);
+TargetField TransferRun::TargetColumn(const char* column) {
+  if (!in_run_) return Table1.FieldByName(column);
+  if (const auto found = target_columns_.find(column); found != target_columns_.end()) return found->second;
+  const TargetField field = Table1.FieldByName(column);  // "Table1: Field '...' not found" as ever
+  target_columns_.emplace(column, field);
+  return field;
+}
+
+void TransferRun::PutText(const char* column, const std::string& text) {
+  TargetColumn(column).SetAsString(text);
 }
 
 void TransferRun::SetStandardInfo() {
@@ -255,7 +264,7 @@ void TransferRun::SetStandardInfo() {
   PutText("SEXE", TOTE.FieldByName("Sex").AsString() == kFemale ? "2" : "1");
   PutText("nom", TOTE.FieldByName("nom").AsString());
   PutText("prenom", TOTE.FieldByName("prenom").AsString());
-  Table1.FieldByName("class").SetAsInteger(IndexDivi);
+  TargetColumn("class").SetAsInteger(IndexDivi);
   PutText("nom francais",
           TOTE.FieldByName("Prenom_fr").AsString() + " " + TOTE.FieldByName("nom_fr").AsString());
   try {

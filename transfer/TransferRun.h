@@ -56,7 +56,10 @@ class TransferRun {
   int32_t IndexDivi = 0;  // ordinal of the class being processed
 
   // Sets the text (UTF-8) into the column of the record being filled.
-  void PutText(std::string_view column, const std::string& text);
+  void PutText(const char* column, const std::string& text);
+  // The column of Table1 named so; inside a run each name is looked up once
+  // (the table stays open for the whole run), by the address of its literal.
+  TargetField TargetColumn(const char* column);
   // Advances the bar unless it already stands at its maximum.
   void StepProgressWithinMaximum();
 
@@ -73,6 +76,7 @@ class TransferRun {
   // (two decimals between 0 and 20), and a record needs about seventy of them.
   // The regional settings they depend on are read once per process.
   std::unordered_map<uint64_t, std::string> mark_texts_;
+  std::unordered_map<const char*, TargetField> target_columns_;
   const std::string& MarkTextOf(double mark);
 
   int32_t records_posted_ = 0;
