@@ -62,13 +62,16 @@ for t in $targets; do
     "$corpus" "$seeds/engine-$t" "$seeds/samples-$t" >"$log" 2>&1 || status=$?
   runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#' || true)
   echo "fuzz $t: ${runs:-?} executions, corpus now $(ls "$corpus" | wc -l) inputs"
-  if [ "$status" -ne 0 ]; then
+  # Past a finding the fuzzer keeps going and exits with 1 at the end; the
+  # findings are judged below. A failure that left no input is one of its own.
+  if [ "$status" -ne 0 ] && [ -z "$(ls "$findings")" ]; then
     failed=1
-    echo "fuzz $t: FAILED: the fuzzer stopped (exit $status), whole log in $log"
+    echo "fuzz $t: FAILED: the fuzzer stopped (exit $status) without an input to show, whole log in $log"
     grep -E 'ERROR|SUMMARY|runtime error|Test unit written|deadly signal' "$log" | head -10 || true
   fi
   known_count=0
   new_count=0
+  declare -A known_seen=()
   for input in "$findings"/*; do
     [ -e "$input" ] || continue
     report=$(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -80,7 +83,7 @@ for t in $targets; do
     done <<<"$known"
     if [ -n "$match" ]; then
       known_count=$((known_count + 1))
-      echo "fuzz $t: known open fault ($match): $input"
+      known_seen[$match]=$((${known_seen[$match]:-0} + 1))
     else
       new_count=$((new_count + 1))
       failed=1
@@ -89,6 +92,10 @@ for t in $targets; do
         "$build/fuzz_paradox_$t" -timeout=10 "$input" 2>&1 | grep -E 'ERROR|SUMMARY|runtime error|what\(\)|^ +#[0-9]+ .* in ' | head -12 || true
     fi
   done
-  echo "fuzz $t: $new_count new findings, $known_count known open faults"
+  for match in "${!known_seen[@]}"; do
+    echo "fuzz $t: known open fault, ${known_seen[$match]} inputs: $match"
+  done
+  unset known_seen
+  echo "fuzz $t: $new_count new findings, $known_count inputs of known open faults"
 done
 exit $failed
