@@ -4,6 +4,7 @@
 // run over it must finish with the complete table.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -147,6 +148,14 @@ void KillRepeatedly(bool keyed, uint32_t firstSeed, int trials) {
     SCOPED_TRACE(where.str());
     ++tally.trials;
 
+    // The embedded engine's shared lock files do not recover from an owner
+    // killed while holding one of their locks (every later attach would wait
+    // for it), so each killed run and each run after it gets lock files of
+    // its own: what the test examines is the table, not the engine.
+    TempDir killedLocks;
+    TempDir nextLocks;
+    for (const TempDir* locks : {&killedLocks, &nextLocks}) chmod(locks->Path().c_str(), 01777);
+    launch.environment["FIREBIRD_LOCK"] = killedLocks.Path();
     {
       LaunchedCommand command(ELEVE_CLI_PATH, Arguments(target), launch);
       if (!inStartRequest) {
@@ -177,6 +186,7 @@ void KillRepeatedly(bool keyed, uint32_t firstSeed, int trials) {
 
     // A normal run over what the kill left: refused by nothing, complete.
     const Clock::time_point nextStart = Clock::now();
+    launch.environment["FIREBIRD_LOCK"] = nextLocks.Path();
     LaunchedCommand next(ELEVE_CLI_PATH, Arguments(target), launch);
     const std::optional<int> nextCode = next.WaitFor(std::chrono::seconds(60));
     lastWhole = Clock::now() - nextStart;
