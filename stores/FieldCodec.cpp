@@ -48,6 +48,9 @@ std::string TwoDigits(int value) {
 }
 
 std::string FormatTimeOfDay(int64_t milliseconds) {
+  // Only a damaged or hostile table holds a time before midnight: shown with
+  // a minus sign rather than as digits of negative numbers.
+  if (milliseconds < 0) return "-" + FormatTimeOfDay(-milliseconds);
   const int64_t seconds = milliseconds / 1000;
   std::string out = TwoDigits(static_cast<int>(seconds / 3600)) + ":" + TwoDigits(static_cast<int>(seconds / 60 % 60)) +
                     ":" + TwoDigits(static_cast<int>(seconds % 60));
@@ -113,15 +116,17 @@ int32_t ParadoxDayNumber(int year, int month, int day) {
 }
 
 void ParadoxCivilDate(int32_t dayNumber, int& year, int& month, int& day) {
-  const int32_t z = dayNumber + 305;
-  const int era = (z >= 0 ? z : z - 146096) / 146097;
-  const int dayOfEra = z - era * 146097;
-  const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const int monthFromMarch = (5 * dayOfYear + 2) / 153;
-  day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
-  month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
-  year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  // In 64 bits: day numbers near the ends of the 32-bit range (a damaged
+  // table's) must not overflow on the way.
+  const int64_t z = int64_t{dayNumber} + 305;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t dayOfEra = z - era * 146097;
+  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+  day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+  month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+  year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
 FieldCodec::FieldCodec(const ParadoxField& field, std::string displayName, const CodePage& codePage)
@@ -196,8 +201,15 @@ std::optional<std::string> FieldCodec::Text(const uint8_t* record) const {
       const double value = std::bit_cast<double>(bits);
       if (field_.type != ParadoxType::Timestamp) return PointSettings().FormatGeneral(value);
       const auto milliseconds = static_cast<int64_t>(std::llround(value));
-      return FormatDay(static_cast<int32_t>(milliseconds / kMillisecondsPerDay)) + " " +
-             FormatTimeOfDay(milliseconds % kMillisecondsPerDay);
+      // The day is rounded down, so the time of a timestamp before the first
+      // day still counts forward from midnight.
+      int64_t dayNumber = milliseconds / kMillisecondsPerDay;
+      int64_t timeOfDay = milliseconds % kMillisecondsPerDay;
+      if (timeOfDay < 0) {
+        timeOfDay += kMillisecondsPerDay;
+        --dayNumber;
+      }
+      return FormatDay(static_cast<int32_t>(dayNumber)) + " " + FormatTimeOfDay(timeOfDay);
     }
     case ParadoxType::Logical:
       return std::string(at[0] & 0x7F ? "true" : "false");
