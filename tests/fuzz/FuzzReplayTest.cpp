@@ -173,6 +173,28 @@ TEST_F(EngineTablesFixture, IndexTreeReachingABlockTwiceIsRefused) {
   EXPECT_THAT(outcome.error, HasSubstr("an index block is reached twice from the root"));
 }
 
+// Values at the ends of what a record can hold read as text, the read going
+// on to the end: day numbers near the ends of 32 bits, a negative time of
+// day, a timestamp of minus infinity (the table fuzzer's first findings).
+TEST_F(EngineTablesFixture, ValuesAtTheEndsOfTheirRangeReadAsText) {
+  const EngineTable& table = Table("types.db");
+  std::string bytes = table.bytes;
+  const size_t headerSize = Word(bytes, ParadoxOffset::HeaderSize);
+  const size_t recordSize = Word(bytes, ParadoxOffset::RecordSize);
+  // Places in the record of "Born" (date), "At" (time) and "Stamp" (timestamp).
+  constexpr size_t kBorn = 12, kAt = 39, kStamp = 43;
+  const auto put = [&](int record, size_t field, const std::string& value) {
+    bytes.replace(headerSize + kParadoxBlockHeaderSize + record * recordSize + field, value.size(), value);
+  };
+  put(0, kBorn, std::string("\xFF\xFF\xFF\xFF", 4));
+  put(1, kBorn, std::string("\x00\x00\x00\x01", 4));
+  put(0, kAt, std::string("\x7F\xFF\xFF\x85", 4));
+  put(1, kStamp, std::string("\x00\x0F\xFF\xFF\xFF\xFF\xFF\xFF", 8));
+  const FuzzReadOutcome outcome = ReadTable(bytes);
+  EXPECT_TRUE(outcome.accepted) << outcome.error;
+  EXPECT_EQ(outcome.values, static_cast<size_t>(table.records) * (table.fields + 1));
+}
+
 // Every cut of a table ends in a clean refusal or, past the counted blocks,
 // in a whole read.
 TEST_F(EngineTablesFixture, EveryCutTableIsRefusedCleanly) {
