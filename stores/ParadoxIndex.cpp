@@ -52,6 +52,7 @@ ParadoxPrimaryIndex ParadoxPrimaryIndex::Load(const std::string& path) {
 ParadoxPrimaryIndex ParadoxPrimaryIndex::Parse(const std::string& b, const std::string& name) {
   if (b.size() < 0x58) Bad(name, "the header is cut short");
   ParadoxPrimaryIndex px;
+  px.name = name;
   px.recordSize = Word(b, 0x00);
   px.headerSize = Word(b, 0x02);
   // 1: a primary index (.PX); 4 and 7: the same structure over the records
@@ -120,16 +121,16 @@ std::vector<ParadoxIndexEntry> ParadoxPrimaryIndex::DataBlockEntries() const {
   std::set<uint16_t> visited;
   auto walk = [&](auto& self, uint16_t number, int level) -> uint32_t {
     const auto it = blocks.find(number);
-    if (it == blocks.end()) Bad("", "an index entry points to a block that is not on the chain");
-    if (!visited.insert(number).second) Bad("", "an index block is reached twice from the root");
+    if (it == blocks.end()) Bad(name, "an index entry points to a block that is not on the chain");
+    if (!visited.insert(number).second) Bad(name, "an index block is reached twice from the root");
     uint32_t sum = 0;
     for (const auto& e : it->second.entries) {
       if (level > 1) {
         const uint32_t below = self(self, e.block, level - 1);
-        if (below != e.count) Bad("", "an index entry's count differs from the block below");
+        if (below != e.count) Bad(name, "an index entry's count differs from the block below");
         const auto child = blocks.find(e.block);
         if (child->second.entries.empty() || child->second.entries.front().key != e.key)
-          Bad("", "an index entry's key differs from the first key of the block below");
+          Bad(name, "an index entry's key differs from the first key of the block below");
       } else {
         out.push_back(e);
       }

@@ -40,6 +40,7 @@ class ParadoxPrimaryIndex {
   static ParadoxPrimaryIndex Load(const std::string& path);
   static ParadoxPrimaryIndex Parse(const std::string& bytes, const std::string& name);
 
+  std::string name;             // the file's name, for failure texts
   uint16_t recordSize = 0;      // key length + 6
   uint16_t headerSize = 0;
   uint8_t blockSizeCode = 0;
