@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-extern char** environ;
+#include "ChildEnvironment.h"
 
 namespace {
 
@@ -37,19 +37,6 @@ class Pipe {
  private:
   int fds_[2] = {-1, -1};
 };
-
-std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& extra) {
-  std::map<std::string, std::string> merged;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    const auto equals = text.find('=');
-    if (equals != std::string::npos) merged[text.substr(0, equals)] = text.substr(equals + 1);
-  }
-  for (const auto& [name, value] : extra) merged[name] = value;
-  std::vector<std::string> list;
-  for (const auto& [name, value] : merged) list.push_back(name + "=" + value);
-  return list;
-}
 
 }  // namespace
 

@@ -13,24 +13,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "ChildEnvironment.h"
 #include "TempDir.h"
 
-extern char** environ;
-
 namespace {
-
-std::vector<std::string> Environment(const std::map<std::string, std::string>& extra) {
-  std::map<std::string, std::string> merged;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    const auto equals = text.find('=');
-    if (equals != std::string::npos) merged[text.substr(0, equals)] = text.substr(equals + 1);
-  }
-  for (const auto& [name, value] : extra) merged[name] = value;
-  std::vector<std::string> list;
-  for (const auto& [name, value] : merged) list.push_back(name + "=" + value);
-  return list;
-}
 
 std::string Contents(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -57,7 +43,7 @@ LaunchedCommand::LaunchedCommand(const std::string& program, const std::vector<s
     : out_path_(options.outputFolder + "/out.txt"), err_path_(options.outputFolder + "/err.txt") {
   // Everything the child needs is made before fork: between fork and exec
   // the child only calls functions safe there.
-  std::vector<std::string> env = Environment(options.environment);
+  std::vector<std::string> env = MergedEnvironment(options.environment);
   std::vector<char*> envp;
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);

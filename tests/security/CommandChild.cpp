@@ -12,20 +12,9 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace {
+#include "ChildEnvironment.h"
 
-std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& extra) {
-  std::map<std::string, std::string> merged;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    const auto equals = text.find('=');
-    if (equals != std::string::npos) merged[text.substr(0, equals)] = text.substr(equals + 1);
-  }
-  for (const auto& [name, value] : extra) merged[name] = value;
-  std::vector<std::string> list;
-  for (const auto& [name, value] : merged) list.push_back(name + "=" + value);
-  return list;
-}
+namespace {
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
   std::vector<char*> out;
