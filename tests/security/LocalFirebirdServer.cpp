@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "ChildEnd.h"
+
 namespace {
 
 // Where Debian's packages put the server, its tools and the files it loads.
@@ -234,19 +236,4 @@ bool LocalFirebirdServer::Launch() {
   return false;
 }
 
-void LocalFirebirdServer::Stop() noexcept {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  int status = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(pid_, SIGKILL);
-  WaitFor(pid_);
-  pid_ = -1;
-}
+void LocalFirebirdServer::Stop() noexcept { EndChild(pid_, SIGTERM); }

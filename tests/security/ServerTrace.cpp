@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "ChildEnd.h"
+
 namespace {
 
 const char* const kTraceProgram = "/usr/bin/fbtracemgr";
@@ -107,24 +109,8 @@ ServerTrace::~ServerTrace() { Stop(); }
 
 std::string ServerTrace::Text() const { return ReadFile(outputPath_); }
 
-void ServerTrace::Stop() noexcept {
-  if (pid_ <= 0) return;
-  // The tool ends its session on an interrupt, as on Ctrl-C.
-  kill(pid_, SIGINT);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  int status = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(pid_, SIGKILL);
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-  }
-  pid_ = -1;
-}
+// The tool ends its session on an interrupt, as on Ctrl-C.
+void ServerTrace::Stop() noexcept { EndChild(pid_, SIGINT); }
 
 std::vector<TraceEvent> ServerTrace::EventsOf(pid_t pid, const std::string& lastEventName) {
   const std::string suffix = ":" + std::to_string(pid);
