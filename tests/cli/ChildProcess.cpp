@@ -45,14 +45,10 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
                      const std::function<void(const std::string&, pid_t)>& onErrorLine) {
   // Everything the child needs is prepared before fork.
   std::vector<std::string> env = MergedEnvironment(environment);
-  std::vector<char*> envp;
-  for (std::string& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  std::vector<char*> envp = ExecPointers(env);
   std::vector<std::string> args = {program};
   args.insert(args.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ExecPointers(args);
 
   Pipe out;
   Pipe err;

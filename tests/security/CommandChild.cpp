@@ -16,13 +16,6 @@
 
 namespace {
 
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> out;
-  for (std::string& t : texts) out.push_back(t.data());
-  out.push_back(nullptr);
-  return out;
-}
-
 // The command line of a running process, NULs turned into blanks; empty once
 // it has ended.
 std::string CommandLineOf(pid_t pid) {
@@ -41,8 +34,8 @@ CommandOutcome RunCommandChild(const std::string& program, const std::vector<std
   std::vector<std::string> env = MergedEnvironment(environment);
   std::vector<std::string> args = {program};
   args.insert(args.end(), arguments.begin(), arguments.end());
-  std::vector<char*> envp = Pointers(env);
-  std::vector<char*> argv = Pointers(args);
+  std::vector<char*> envp = ExecPointers(env);
+  std::vector<char*> argv = ExecPointers(args);
 
   int out[2];
   int err[2];

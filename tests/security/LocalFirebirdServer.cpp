@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ChildEnd.h"
+#include "ChildEnvironment.h"
 
 namespace {
 
@@ -78,13 +79,6 @@ std::vector<std::string> ServerEnvironment(const std::string& root) {
   env.push_back("FIREBIRD_LOCK=" + root + "/lock");
   env.push_back("FIREBIRD_TMP=" + root + "/tmp");
   return env;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> out;
-  for (std::string& t : texts) out.push_back(t.data());
-  out.push_back(nullptr);
-  return out;
 }
 
 int WaitFor(pid_t pid) {
@@ -160,8 +154,8 @@ void LocalFirebirdServer::MakeSecurityDatabase(const std::string& password) {
   if (pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   std::vector<std::string> env = ServerEnvironment(root_.Path());
   std::vector<std::string> args = {kIsqlProgram, "-q", "-user", "SYSDBA"};
-  std::vector<char*> envp = Pointers(env);
-  std::vector<char*> argv = Pointers(args);
+  std::vector<char*> envp = ExecPointers(env);
+  std::vector<char*> argv = ExecPointers(args);
   const std::string log = root_.File("server.out");
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
@@ -199,8 +193,8 @@ void LocalFirebirdServer::MakeSecurityDatabase(const std::string& password) {
 bool LocalFirebirdServer::Launch() {
   std::vector<std::string> env = ServerEnvironment(root_.Path());
   std::vector<std::string> args = {kServerProgram};
-  std::vector<char*> envp = Pointers(env);
-  std::vector<char*> argv = Pointers(args);
+  std::vector<char*> envp = ExecPointers(env);
+  std::vector<char*> argv = ExecPointers(args);
   const std::string log = root_.File("server.out");
   const std::string folder = root_.Path();
   const pid_t parent = getpid();

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "ChildEnd.h"
+#include "ChildEnvironment.h"
 
 namespace {
 
@@ -68,12 +69,8 @@ ServerTrace::ServerTrace(const LocalFirebirdServer& server, const std::string& p
   env.push_back("ISC_USER=SYSDBA");
   env.push_back("ISC_PASSWORD=" + password);
   std::vector<std::string> args = {kTraceProgram, "-se", server.ServiceAddress(), "-start", "-config", configPath};
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> envp = ExecPointers(env);
+  std::vector<char*> argv = ExecPointers(args);
 
   const pid_t parent = getpid();
   const pid_t child = fork();

@@ -1,6 +1,6 @@
 #pragma once
-// The environment a test hands to a child process: this process's own, with
-// some variables set or replaced, as the NAME=value texts execve takes.
+// The environment a test hands to a child process (this process's own, with
+// some variables set or replaced) and the pointer arrays execve takes.
 
 #include <map>
 #include <string>
@@ -19,4 +19,13 @@ inline std::vector<std::string> MergedEnvironment(const std::map<std::string, st
   std::vector<std::string> list;
   for (const auto& [name, value] : merged) list.push_back(name + "=" + value);
   return list;
+}
+
+// The null-terminated array of pointers into texts that execve takes as argv
+// or envp; texts must outlive it.
+inline std::vector<char*> ExecPointers(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  for (std::string& text : texts) out.push_back(text.data());
+  out.push_back(nullptr);
+  return out;
 }
