@@ -214,6 +214,14 @@ std::string FirebirdLoginBlock() {
   return block;
 }
 
+std::string FirebirdConnectTimeoutItem(int seconds) {
+  std::string item;
+  item.push_back(static_cast<char>(isc_dpb_connect_timeout));
+  item.push_back(4);
+  for (int i = 0; i < 4; ++i) item.push_back(static_cast<char>((seconds >> (8 * i)) & 0xff));
+  return item;
+}
+
 namespace {
 
 enum class AttachMode { kAttach, kCreate };

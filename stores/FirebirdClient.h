@@ -153,6 +153,9 @@ class FirebirdCursor {
 // unset), exactly these two items in this order.
 std::string FirebirdLoginBlock();
 
+// The attachment item that bounds the wait for a server to answer a connect.
+std::string FirebirdConnectTimeoutItem(int seconds);
+
 // Attaches to `path` (a plain path through the embedded engine, host:path
 // through a server) with the login block plus `extraItems` (raw DPB items).
 // Raises DataError "Cannot open the database <path>: <reason>".
