@@ -1,5 +1,6 @@
 #include "FirebirdPath.h"
 
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -42,18 +43,20 @@ bool IsNode(std::string_view node) {
 
 // The network forms in the client's URL syntax: protocol://[host[:port]]/path.
 // xnet:// is local shared memory (Windows only) and names no server.
-bool IsNetworkUrl(std::string_view path) {
+// Nothing when path is not in that syntax.
+std::optional<bool> NetworkUrl(std::string_view path) {
   for (std::string_view protocol : {"inet://", "inet4://", "inet6://", "wnet://"}) {
     if (path.substr(0, protocol.size()) == protocol) return path.size() > protocol.size();
   }
-  return false;
+  if (path.substr(0, 7) == "xnet://") return false;
+  return std::nullopt;
 }
 
 }  // namespace
 
 bool IsServerDatabasePath(const std::string& path) {
   const std::string_view text(path);
-  if (IsNetworkUrl(text)) return true;
+  if (const std::optional<bool> url = NetworkUrl(text)) return *url;
   // host:path. For an IPv6 address the separator is the first colon after ']'.
   std::string_view::size_type colon;
   if (!text.empty() && text.front() == '[') {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "DataError.h"
 #include "FirebirdClient.h"
@@ -86,9 +87,16 @@ void RestoreGbakBackup(const std::string& backupPath, const std::string& databas
   status.Check(context);
   ServiceHandle handle(client, service);
 
+  // The backup is handed to the restore through the service's standard
+  // input, not by name: read from a file, a backup that stops short makes the
+  // restore ask a terminal for its next volume and then end as if it had
+  // succeeded; read from its input, it fails with an I/O error.
+  std::ifstream backup(backupPath, std::ios::binary);
+  if (!backup) throw DataError(context + ": the file cannot be read");
+
   Builder start = MakeBuilder(*client, IXpbBuilder::SPB_START);
   start->insertTag(status.get(), isc_action_svc_restore);
-  start->insertString(status.get(), isc_spb_bkp_file, backupPath.c_str());
+  start->insertString(status.get(), isc_spb_bkp_file, "stdin");
   start->insertString(status.get(), isc_spb_dbname, databasePath.c_str());
   start->insertInt(status.get(), isc_spb_options, isc_spb_res_create);
   start->insertTag(status.get(), isc_spb_verbose);
@@ -96,21 +104,56 @@ void RestoreGbakBackup(const std::string& backupPath, const std::string& databas
   handle.get()->start(status.get(), start->getBufferLength(status.get()), start->getBuffer(status.get()));
   status.Check(context);
 
-  // The restore runs in the engine; its report is read a line at a time
-  // until an empty line says it has ended. A failure comes back as the
-  // status of the query that follows it.
-  const unsigned char asked[] = {isc_info_svc_line};
-  std::string lastError;
-  for (;;) {
-    unsigned char buffer[4096];
-    handle.get()->query(status.get(), 0, nullptr, sizeof asked, asked, sizeof buffer, buffer);
+  // Each query answers what the restore wants: how many bytes of input it
+  // waits for (sent with the next query, an empty piece once the backup is
+  // all sent) and the lines of its report. An empty line with no input
+  // wanted says it has ended; a failure comes back as a query's status.
+  const unsigned char asked[] = {isc_info_svc_stdin, isc_info_svc_line};
+  constexpr std::size_t kPiece = 32 * 1024;
+  std::vector<unsigned char> send(kPiece + 4);
+  std::vector<unsigned char> answer(16 * 1024);  // the length travels in 16 bits
+  uint32_t wanted = 0;
+  for (bool ended = false; !ended;) {
+    unsigned sendLength = 0;
+    if (wanted > 0) {
+      backup.read(reinterpret_cast<char*>(send.data() + 3), static_cast<std::streamsize>(std::min<std::size_t>(wanted, kPiece)));
+      const auto got = static_cast<unsigned>(backup.gcount());
+      send[0] = isc_info_svc_line;
+      send[1] = static_cast<unsigned char>(got & 0xff);
+      send[2] = static_cast<unsigned char>(got >> 8);
+      send[3 + got] = isc_info_end;
+      sendLength = got + 4;
+    }
+    handle.get()->query(status.get(), sendLength, send.data(), sizeof asked, asked,
+                        static_cast<unsigned>(answer.size()), answer.data());
     status.Check(context);
-    if (buffer[0] != isc_info_svc_line) break;
-    const unsigned length = buffer[1] | (buffer[2] << 8);
-    if (length == 0) break;
-    const std::string line(reinterpret_cast<const char*>(buffer + 3), std::min<unsigned>(length, sizeof buffer - 3));
-    if (line.find("ERROR:") != std::string::npos) lastError = line;
-    if (onLine) onLine(line);
+    wanted = 0;
+    bool emptyLine = false;
+    bool waiting = false;  // the restore had nothing to say yet
+    const unsigned char* const last = answer.data() + answer.size();
+    for (const unsigned char* p = answer.data(); p < last && *p != isc_info_end;) {
+      const unsigned char item = *p++;
+      if (item == isc_info_svc_stdin) {
+        wanted = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+        p += 4;
+      } else if (item == isc_info_svc_line) {
+        const unsigned length = p[0] | (p[1] << 8);
+        p += 2;
+        if (length == 0) {
+          emptyLine = true;
+          continue;
+        }
+        const std::string line(reinterpret_cast<const char*>(p),
+                               std::min<std::size_t>(length, static_cast<std::size_t>(last - p)));
+        p += length;
+        if (onLine) onLine(line);
+      } else {
+        // isc_info_data_not_ready, isc_info_svc_timeout, isc_info_truncated:
+        // nothing more in this answer; ask again.
+        waiting = true;
+        break;
+      }
+    }
+    ended = emptyLine && wanted == 0 && !waiting;
   }
-  if (!lastError.empty()) throw DataError(context + ": " + lastError);
 }
