@@ -178,6 +178,39 @@ TEST_F(ServerPaths, EveryFormTheClientReadsTransfersEveryStudent) {
   }
 }
 
+// The start request is the window's as much as the command's: with a view
+// that records what the window would be told, a server path and a backup
+// both run to the end without a message.
+TEST_F(ServerPaths, TheStartRequestTheWindowSharesTakesAServerPathAndABackup) {
+  TempDir dir;
+  const std::string school = dir.File("data.ib");
+  const SampleSourceSummary summary = WriteSchool(school);
+  const std::string backup = dir.File("copie.ib");
+  const CommandOutcome gbak =
+      RunCommandChild("/usr/bin/gbak", {"-b", "-user", "SYSDBA", school, backup}, {{"LC_ALL", "C.UTF-8"}});
+  ASSERT_EQ(gbak.exitCode, 0) << gbak.err;
+  setenv("ISC_USER", "SYSDBA", 1);
+  setenv("ISC_PASSWORD", password_.c_str(), 1);
+  for (const std::string& source : {server_->Address(school), backup}) {
+    SCOPED_TRACE(source);
+    RecordingView view;
+    view.targetPath = dir.File("ELEVE.DB");
+    view.sourcePath = source;
+    fs::remove(view.targetPath);
+    WriteStudentTable(view.targetPath);
+    {
+      TransferRun run(view);
+      run.RzBitBtn1Click(nullptr);
+      EXPECT_EQ(run.RecordsPosted(), summary.students);
+    }
+    EXPECT_TRUE(view.Only("message:").empty()) << view.Only("message:").front();
+    EXPECT_EQ(view.Only("status:").back(), "status:" + kFinished);
+    EXPECT_EQ(TargetRows(view.targetPath).size(), static_cast<size_t>(summary.students));
+  }
+  unsetenv("ISC_USER");
+  unsetenv("ISC_PASSWORD");
+}
+
 // A socket that takes connections and never says a word: the host answers
 // the network but no database server does.
 class SilentListener {
@@ -300,6 +333,7 @@ TEST_F(Backups, ACutOrDamagedBackupGivesMessageDAndLeavesTheTargetAlone) {
     const std::string before = FileBytes(target);
     const ChildResult run = Run(bad);
     EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(run.out, "");  // nothing of the restore's own (no prompt for a next volume)
     const std::string messageD = MessageLines(kMessageD);
     ASSERT_GE(run.err.size(), messageD.size());
     EXPECT_EQ(run.err.substr(run.err.size() - messageD.size()), messageD) << run.err;
