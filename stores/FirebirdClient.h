@@ -148,6 +148,9 @@ class FirebirdCursor {
   Firebird::IResultSet* p_ = nullptr;
 };
 
+// The user name the database is opened as: ISC_USER, or "SYSDBA" when unset.
+std::string FirebirdUserName();
+
 // The parameter block of an attachment: version, then the user name from
 // ISC_USER (default "SYSDBA") and the password from ISC_PASSWORD (empty when
 // unset), exactly these two items in this order.

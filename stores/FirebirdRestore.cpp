@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -52,13 +51,6 @@ class ServiceHandle {
   IService* service_;
 };
 
-// The user the restored database belongs to: the one the run then connects
-// as (the embedded engine asks for no password, so none is sent).
-std::string RestoreUser() {
-  const char* user = std::getenv("ISC_USER");
-  return user != nullptr && *user != '\0' ? user : "SYSDBA";
-}
-
 }  // namespace
 
 bool IsGbakBackup(const std::string& path) {
@@ -77,7 +69,9 @@ void RestoreGbakBackup(const std::string& backupPath, const std::string& databas
   FirebirdStatus status(*client);
 
   Builder attach = MakeBuilder(*client, IXpbBuilder::SPB_ATTACH);
-  attach->insertString(status.get(), isc_spb_user_name, RestoreUser().c_str());
+  // The copy belongs to the user the run then connects as; the embedded
+  // engine asks for no password, so none is sent.
+  attach->insertString(status.get(), isc_spb_user_name, FirebirdUserName().c_str());
   status.Check(context);
   FirebirdRef<IProvider> provider(client->Master()->getDispatcher());
   // A plain service name, without a host, is the embedded engine's own.

@@ -353,6 +353,17 @@ TEST_F(Backups, NoCopyOutlivesAStopAndAKilledRunsCopyGoesAtTheNextStart) {
     EXPECT_TRUE(CopyFolders(temp.Path()).empty());
   }
   {
+    SCOPED_TRACE("Ctrl-C while the backup is restored");
+    const std::string before = FileBytes(target);
+    const ChildResult run = Run(backup, [](const std::string& line, pid_t pid) {
+      if (line.find("استرجاع قاعدة البيانات من النسخة الاحتياطية") != std::string::npos) kill(pid, SIGINT);
+    });
+    EXPECT_EQ(run.exitCode, 130) << run.err;
+    EXPECT_EQ(run.err.find(kClassStatus), std::string::npos) << "the run began: " << run.err;
+    EXPECT_TRUE(FileBytes(target) == before) << "the student table was emptied";
+    EXPECT_TRUE(CopyFolders(temp.Path()).empty());
+  }
+  {
     SCOPED_TRACE("killed in the first class");
     const ChildResult run = Run(backup, [](const std::string& line, pid_t pid) {
       if (line.rfind(kClassStatus, 0) == 0) kill(pid, SIGKILL);
