@@ -1,8 +1,12 @@
 #include "ConsoleView.h"
 
+#include "OldSourceNote.h"
+
 namespace {
 
 constexpr int kBarWidth = 30;
+constexpr int kRestoreMarkWidth = 6;
+const char* const kRestoring = "استرجاع قاعدة البيانات من النسخة الاحتياطية";
 
 }  // namespace
 
@@ -48,6 +52,33 @@ void ConsoleView::StepProgress() {
 
 void ConsoleView::ProcessPendingEvents() {
   if (stop_requested_.load()) throw RunInterrupted();
+}
+
+void ConsoleView::SourceRestoring(int linesReported) {
+  if (!draw_bar_) {
+    if (linesReported == 0) {
+      std::fprintf(out_, "%s\n", kRestoring);
+      std::fflush(out_);
+    }
+    return;
+  }
+  // How long the restore takes is not known beforehand: a mark runs along
+  // the bar, one place for each line the restore reports.
+  const int span = kBarWidth - kRestoreMarkWidth + 1;
+  const int at = linesReported % (2 * span - 2 > 0 ? 2 * span - 2 : 1);
+  const int start = at < span ? at : 2 * span - 2 - at;
+  std::string bar(static_cast<std::size_t>(kBarWidth), '.');
+  bar.replace(static_cast<std::size_t>(start), kRestoreMarkWidth, kRestoreMarkWidth, '#');
+  std::fprintf(out_, "\r[%s] %s\033[K", bar.c_str(), kRestoring);
+  std::fflush(out_);
+  bar_open_ = true;
+}
+
+void ConsoleView::SourceNotOpened() {
+  if (const std::optional<std::string> note = OldSourceNote(line_.source)) {
+    std::fprintf(out_, "%s\n", note->c_str());
+    std::fflush(out_);
+  }
 }
 
 void ConsoleView::DrawBar() {

@@ -38,6 +38,11 @@ class ConsoleView : public RunView {
   void SetStartEnabled(bool) override {}
   void ProcessPendingEvents() override;
   bool StopRequested() override { return stop_requested_.load(); }
+  // A status line while a backup is restored; on a terminal, a bar that moves
+  // with each line the restore reports.
+  void SourceRestoring(int linesReported) override;
+  // Adds the line that names an on-disk structure the engine cannot open.
+  void SourceNotOpened() override;
 
   bool MessageShown() const { return message_shown_; }
   // Ends a bar line that is still open, so what follows starts on its own line.

@@ -204,14 +204,26 @@ void FirebirdCursor::Close() noexcept {
 
 // --- attaching -------------------------------------------------------------
 
+std::string FirebirdUserName() {
+  const char* user = std::getenv("ISC_USER");
+  return user != nullptr && *user != '\0' ? user : "SYSDBA";
+}
+
 std::string FirebirdLoginBlock() {
   std::string block;
   block.push_back(static_cast<char>(isc_dpb_version1));
-  const char* user = std::getenv("ISC_USER");
   const char* password = std::getenv("ISC_PASSWORD");
-  AppendItem(block, isc_dpb_user_name, user != nullptr && *user != '\0' ? user : "SYSDBA");
+  AppendItem(block, isc_dpb_user_name, FirebirdUserName());
   AppendItem(block, isc_dpb_password, password != nullptr ? password : "");
   return block;
+}
+
+std::string FirebirdConnectTimeoutItem(int seconds) {
+  std::string item;
+  item.push_back(static_cast<char>(isc_dpb_connect_timeout));
+  item.push_back(4);
+  for (int i = 0; i < 4; ++i) item.push_back(static_cast<char>((seconds >> (8 * i)) & 0xff));
+  return item;
 }
 
 namespace {

@@ -148,10 +148,16 @@ class FirebirdCursor {
   Firebird::IResultSet* p_ = nullptr;
 };
 
+// The user name the database is opened as: ISC_USER, or "SYSDBA" when unset.
+std::string FirebirdUserName();
+
 // The parameter block of an attachment: version, then the user name from
 // ISC_USER (default "SYSDBA") and the password from ISC_PASSWORD (empty when
 // unset), exactly these two items in this order.
 std::string FirebirdLoginBlock();
+
+// The attachment item that bounds the wait for a server to answer a connect.
+std::string FirebirdConnectTimeoutItem(int seconds);
 
 // Attaches to `path` (a plain path through the embedded engine, host:path
 // through a server) with the login block plus `extraItems` (raw DPB items).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DataError.h"
+#include "FirebirdPath.h"
 #include "SourceCursor.h"
 #include "SourceDatabaseImpl.h"
 
@@ -28,7 +29,11 @@ void SourceDatabase::Open() {
   if (Connected()) return;
   if (impl_->dbName.empty()) throw DataError("Cannot open the database: no database path is set");
   if (!impl_->client) impl_->client = FirebirdClient::Load();
-  impl_->attachment = FirebirdAttach(impl_->client, impl_->dbName);
+  // A server that does not answer ends the connect after a bounded wait
+  // instead of the client's default of three minutes.
+  std::string items;
+  if (IsServerDatabasePath(impl_->dbName)) items = FirebirdConnectTimeoutItem(kServerConnectTimeoutSeconds);
+  impl_->attachment = FirebirdAttach(impl_->client, impl_->dbName, items);
 }
 
 void SourceDatabase::Close() {

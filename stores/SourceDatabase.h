@@ -12,6 +12,10 @@
 class SourceDatabase;
 class SourceDataset;
 
+// The longest wait for a database server to answer a connect (host:path
+// sources), in seconds: a host that is down or silent gives a failure then.
+constexpr int kServerConnectTimeoutSeconds = 10;
+
 // The value of one column of a dataset's current row. NULL (or no current
 // row) reads as empty text, 0.0 or 0.
 class SourceField {

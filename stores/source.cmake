@@ -2,7 +2,10 @@
 # connect with dlopen (never linked at build time).
 target_sources(stores PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FirebirdClient.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FirebirdPath.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FirebirdRestore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FirebirdText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OdsHeader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FirebirdSession.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SourceCursor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SourceDatabase.cpp

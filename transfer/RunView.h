@@ -28,4 +28,12 @@ class RunView {
   // command's Ctrl-C): the start request then ends before the target is
   // emptied. A window never asks this way.
   virtual bool StopRequested() { return false; }
+  // Told while a backup given as the source is restored before it is read:
+  // with 0 when the restore begins, then with the number of lines the
+  // restore has reported so far. The headless command shows it; the window
+  // keeps its texts as they are.
+  virtual void SourceRestoring(int /*linesReported*/) {}
+  // Told right after message D, when the source could not be opened. The
+  // headless command adds what it can tell of the file; the window nothing.
+  virtual void SourceNotOpened() {}
 };

@@ -5,7 +5,10 @@
 #include <exception>
 
 #include "FilePresence.h"
+#include "FirebirdPath.h"
+#include "FirebirdRestore.h"
 #include "MarkText.h"
+#include "SourceCopy.h"
 #include "SourceStatements.h"
 #include "Streams.h"
 #include "SubjectNames.h"
@@ -110,6 +113,17 @@ void Show(RunView& view, const StartMessage& message) {
   view.ShowMessage(message.Title, message.FotmTitle, message.Info);
 }
 
+// Closes the source before its restored copy is removed: a copy ends with
+// the start request that made it, so the window's next request, a failure
+// and a stop all leave no copy behind.
+struct SourceCopyRelease {
+  SourceDatabase& db;
+  std::unique_ptr<SourceCopy>& copy;
+  ~SourceCopyRelease() {
+    if (copy) db.Close();
+  }
+};
+
 }  // namespace
 
 TransferRun::TransferRun(RunView& view)
@@ -130,7 +144,7 @@ void TransferRun::RzBitBtn1Click(const void* /*Sender*/) {
     view_.FocusTargetPath();
     return;
   }
-  if (!FileExistsAt(view_.GetSourcePath())) {
+  if (!SourceExistsAt(view_.GetSourcePath())) {
     Show(view_, kMessageB);
     view_.FocusSourcePath();
     return;
@@ -152,8 +166,12 @@ void TransferRun::RzBitBtn1Click(const void* /*Sender*/) {
   }
 
   db.Close();
-  db.SetDBName(view_.GetSourcePath());
+  // A backup given as the source is read from a private restored copy, which
+  // lives until this request (and the run it starts) ends, however it ends.
+  std::unique_ptr<SourceCopy> copy;
+  const SourceCopyRelease release{db, copy};
   try {
+    db.SetDBName(OpenableSourcePath(copy));
     db.Open();
     TOTB.Open();
     TotC.Open();
@@ -161,6 +179,7 @@ void TransferRun::RzBitBtn1Click(const void* /*Sender*/) {
     TOTN.Open();
   } catch (const std::exception&) {
     Show(view_, kMessageD);
+    view_.SourceNotOpened();
     return;
   }
 
@@ -179,6 +198,16 @@ void TransferRun::RzBitBtn1Click(const void* /*Sender*/) {
 
   db.StartTransaction();
   ExportNotes();
+}
+
+std::string TransferRun::OpenableSourcePath(std::unique_ptr<SourceCopy>& copy) {
+  RemoveLeftoverSourceCopies();
+  const std::string path = view_.GetSourcePath();
+  if (IsServerDatabasePath(path) || !IsGbakBackup(path)) return path;
+  int lines = 0;
+  view_.SourceRestoring(lines);
+  copy = std::make_unique<SourceCopy>(path, [&](const std::string&) { view_.SourceRestoring(++lines); });
+  return copy->DatabasePath();
 }
 
 void TransferRun::ExportNotes() {

@@ -5,6 +5,7 @@
 // implements RunView; the headless command owns one with a console RunView.
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 #include "ParadoxTable.h"
 #include "RunView.h"
 #include "SourceDatabase.h"
+
+class SourceCopy;
 
 class TransferRun {
  public:
@@ -54,6 +57,11 @@ class TransferRun {
 
  private:
   int32_t IndexDivi = 0;  // ordinal of the class being processed
+
+  // The path the source connection opens: the source path as given, or the
+  // restored copy (kept in copy) when it names a gbak backup. Clears the
+  // copies of runs that were killed. Raises DataError when a restore fails.
+  std::string OpenableSourcePath(std::unique_ptr<SourceCopy>& copy);
 
   // Sets the text (UTF-8) into the column of the record being filled.
   void PutText(const char* column, const std::string& text);

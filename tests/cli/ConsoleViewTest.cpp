@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ConsoleView.h"
 
@@ -92,6 +93,33 @@ TEST(ConsoleView, TheBoxesAreTheCommandLinesOptions) {
   EXPECT_EQ(view.GetSourcePath(), "/s/data.ib");
   EXPECT_EQ(view.GetTargetPath(), "/t/ELEVE.DB");
   EXPECT_EQ(view.GetSchoolCode(), "077");
+}
+
+// A backup being restored before the run: the reports it gives (0, then one
+// per line of the restore), as written with and without a terminal.
+std::string Restoring(bool drawBar, const std::vector<int>& reports) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
+  CommandLine line;
+  std::atomic<bool> stop{false};
+  ConsoleView view(line, stop, file.get(), drawBar);
+  for (int report : reports) view.SourceRestoring(report);
+  view.FinishBar();
+  std::fflush(file.get());
+  std::rewind(file.get());
+  std::string text;
+  for (int c; (c = std::fgetc(file.get())) != EOF;) text.push_back(static_cast<char>(c));
+  return text;
+}
+
+TEST(ConsoleView, ARestoreIsOneStatusLineOrAMarkRunningAlongTheBar) {
+  const std::string status = "استرجاع قاعدة البيانات من النسخة الاحتياطية";
+  EXPECT_EQ(Restoring(false, {0, 1, 2, 3}), status + "\n");
+  // The mark (six places) moves one place a line and turns back at the end.
+  const std::string expected = "\r[######........................] " + status + "\033[K" +
+                               "\r[.######.......................] " + status + "\033[K" +
+                               "\r[........................######] " + status + "\033[K" +
+                               "\r[.......................######.] " + status + "\033[K\n";
+  EXPECT_EQ(Restoring(true, {0, 1, 24, 25}), expected);
 }
 
 }  // namespace

@@ -88,6 +88,8 @@ struct BadSource {
   std::string what;
   std::function<std::string(const TempDir& dir, const std::string& school)> make;
   std::string message;  // the recorded form of the start message expected
+  // The start of the line the command adds after the message, if any.
+  std::string noteStart = {};
 };
 
 std::vector<BadSource> BadSources() {
@@ -115,13 +117,12 @@ std::vector<BadSource> BadSources() {
          MakeFutureStructure(school);
          return school;
        },
-       kMessageD},
-      // The start request wants a file at the path as it is written, which a
-      // server's connect string is not.
+       kMessageD, "بنية الملف على القرص 13.0 (عهد Firebird 4 or later)"},
+      // A server's connect string names no file here: the connect tells.
       {"a server path with no server listening",
-       [](const TempDir&, const std::string& school) { return NoServerAddress(school); }, kMessageB},
-      {"a path on the default server",
-       [](const TempDir&, const std::string& school) { return "localhost:" + school; }, kMessageB},
+       [](const TempDir&, const std::string& school) { return NoServerAddress(school); }, kMessageD},
+      {"a path on the default server, where none listens",
+       [](const TempDir&, const std::string& school) { return "localhost:" + school; }, kMessageD},
   };
   for (uint32_t seed : {1u, 2u, 3u}) {
     cases.push_back({"random bytes, seed " + std::to_string(seed),
@@ -147,7 +148,13 @@ TEST(BadSource, EachStartEndsInItsMessageAndLeavesTheTableAsItWas) {
     const CommandOutcome run = RunCommandChild(
         ELEVE_CLI_PATH, {"--source", source, "--target", target, "--school-code", "12345"}, kEnvironment);
     EXPECT_EQ(run.exitCode, 2) << run.err;
-    EXPECT_EQ(run.err, MessageLines(c.message));
+    if (c.noteStart.empty()) {
+      EXPECT_EQ(run.err, MessageLines(c.message));
+    } else {
+      const std::string message = MessageLines(c.message);
+      EXPECT_EQ(run.err.substr(0, message.size()), message);
+      EXPECT_EQ(run.err.substr(message.size(), c.noteStart.size()), c.noteStart) << run.err;
+    }
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(FileBytes(target) == before) << "the student table was changed";
     ExpectNoSecret(run);

@@ -24,6 +24,9 @@ class LocalFirebirdServer {
   std::string Address(const std::string& databasePath) const;
   // A folder for database files the server may open.
   std::string DataFolder() const { return root_.File("data"); }
+  // The folder of the server's firebird.conf, whose RemoteServicePort is
+  // Port(): a client given it as FIREBIRD reaches this server at host:path.
+  std::string ConfigFolder() const { return root_.Path(); }
   // A service-manager connect string (for traces).
   std::string ServiceAddress() const;
   // What the server wrote on its standard output and error.

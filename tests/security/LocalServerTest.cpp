@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -84,21 +83,11 @@ class LocalServer : public ::testing::Test {
     setenv("ISC_PASSWORD", password.c_str(), 1);
   }
 
-  // The start request wants a file at the source path as it is written. In a
-  // working folder that holds a file under the connect string's own name, the
-  // path passes that check and the command's connect goes to the server.
-  std::string WorkingFolderForAddress() {
-    const std::filesystem::path stand = std::filesystem::path(work.Path() + "/" + address);
-    std::filesystem::create_directories(stand.parent_path());
-    std::ofstream(stand) << "the file the start request looks for\n";
-    return work.Path();
-  }
-
   CommandOutcome RunThroughServer(const std::string& password,
                                   const std::function<void(const std::string&)>& onErrorLine = {}) {
     return RunCommandChild(ELEVE_CLI_PATH, {"--source", address, "--target", target, "--school-code", "12345"},
                            {{"LC_ALL", "C.UTF-8"}, {"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", password}},
-                           WorkingFolderForAddress(), onErrorLine);
+                           work.Path(), onErrorLine);
   }
 
   static void ExpectNoPassword(const CommandOutcome& run, const std::string& password) {
