@@ -11,6 +11,7 @@ packages=(
   pxlib-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-noto-core
+  locales-all
   xvfb x11-apps imagemagick xauth
 )
 

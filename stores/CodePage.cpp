@@ -74,6 +74,16 @@ char32_t CodePointOf(std::string_view utf8) {
   return 0;
 }
 
+// The ASCII digit of an Arabic-Indic (U+0660..U+0669) or Eastern
+// Arabic-Indic (U+06F0..U+06F9) digit, 0 for any other character. A code page
+// that lacks those digits gets the ASCII digits of the same value: a number
+// typed in either set of digits stays that number.
+char AsciiDigitOf(char32_t code) {
+  if (code >= 0x0660 && code <= 0x0669) return static_cast<char>('0' + (code - 0x0660));
+  if (code >= 0x06F0 && code <= 0x06F9) return static_cast<char>('0' + (code - 0x06F0));
+  return 0;
+}
+
 }  // namespace
 
 // The conversions of one code page. Single-byte code pages are turned into
@@ -141,7 +151,8 @@ std::string CodePage::FromUtf8(std::string_view text) const {
     if (converters_->singleByte) {
       out.push_back(SingleByteOf(piece));
     } else if (!converters_->toTable.ConvertPiece(piece, out)) {
-      out.push_back('?');
+      const char digit = AsciiDigitOf(CodePointOf(piece));
+      out.push_back(digit != 0 ? digit : '?');
     }
     i += length;
   }
@@ -152,6 +163,7 @@ char CodePage::SingleByteOf(std::string_view utf8) const {
   const auto& table = converters_->fromUtf8;
   if (const auto found = table.find(utf8); found != table.end()) return found->second;
   const char32_t code = CodePointOf(utf8);
+  if (const char digit = AsciiDigitOf(code); digit != 0) return digit;
   if (code >= 0x0621 && code <= 0x064A) {
     if (const char32_t first = kArabicForms[code - 0x0621]; first != 0) {
       const int forms = code == 0x0621 ? 1 : (code <= 0x0625 || code == 0x0627 || code == 0x0629 || (code >= 0x062F && code <= 0x0632) ||

@@ -21,7 +21,8 @@ class CodePage {
 
   // Each character the code page lacks becomes '?'; invalid UTF-8 bytes too.
   // An Arabic letter missing from a code page that holds its presentation
-  // forms (DOS 864) is written as one of those forms.
+  // forms (DOS 864) is written as one of those forms; an Arabic-Indic or
+  // Eastern Arabic-Indic digit missing from it as the ASCII digit.
   std::string FromUtf8(std::string_view text) const;
   // Bytes the code page leaves undefined become U+FFFD.
   std::string ToUtf8(std::string_view bytes) const;

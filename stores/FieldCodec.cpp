@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "AsciiCase.h"
 #include "DataError.h"
 
 namespace {
@@ -310,10 +311,9 @@ void FieldCodec::SetFromString(uint8_t* record, std::string_view text, const Reg
       return;
     }
     case ParadoxType::Logical: {
-      std::string lower(text);
-      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (lower != "true" && lower != "false") Fail("'%s' is not a valid boolean value for field '%s'", text);
-      at[0] = lower == "true" ? 0x81 : 0x80;
+      const bool yes = SameIgnoringAsciiCase(text, "true");
+      if (!yes && !SameIgnoringAsciiCase(text, "false")) Fail("'%s' is not a valid boolean value for field '%s'", text);
+      at[0] = yes ? 0x81 : 0x80;
       return;
     }
     case ParadoxType::Bcd:

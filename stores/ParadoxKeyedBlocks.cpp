@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "AsciiCase.h"
 #include "DataError.h"
 #include "ParadoxIndex.h"
 
@@ -11,21 +12,16 @@ namespace {
 
 constexpr int kIndexHeaderMinimum = 0x58;
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 // The files beside the table with its base name, in any letter case.
 std::vector<std::filesystem::path> FamilyOf(const std::string& path) {
   namespace fs = std::filesystem;
   const fs::path table(path);
-  const std::string stem = Lower(table.stem().string());
+  const std::string stem = AsciiLowered(table.stem().string());
   std::vector<fs::path> family;
   std::error_code error;
   const fs::path folder = table.has_parent_path() ? table.parent_path() : fs::path(".");
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    if (Lower(it->path().stem().string()) == stem) family.push_back(it->path());
+    if (AsciiLowered(it->path().stem().string()) == stem) family.push_back(it->path());
   return family;
 }
 
@@ -82,7 +78,7 @@ std::string ParadoxKeyedBlocks::CheckedIndexPath(const ParadoxHeader& header, co
     throw DataError("The table " + path + " is damaged or is no Paradox table: its key does not add up");
   std::string indexPath;
   for (const auto& file : FamilyOf(path)) {
-    if (Lower(file.extension().string()) == ".px") indexPath = file.string();
+    if (AsciiLowered(file.extension().string()) == ".px") indexPath = file.string();
   }
   if (indexPath.empty()) throw DataError("The table " + path + " has a primary key but no index file (.PX)");
   const std::string why = ParadoxCollation::UnsupportedReason(header.sortOrder, SortOrderCode(header), KeyFieldsOf(header));

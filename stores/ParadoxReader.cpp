@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
+#include "AsciiCase.h"
 #include "CodePage.h"
 #include "DataError.h"
 #include "FieldCodec.h"
 #include "ParadoxFile.h"
 
-bool SameColumnName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
+bool SameColumnName(std::string_view a, std::string_view b) { return SameIgnoringAsciiCase(a, b); }
 
 ParadoxRow::ParadoxRow(std::shared_ptr<const std::vector<std::string>> names, std::vector<std::optional<std::string>> values)
     : names_(std::move(names)), values_(std::move(values)) {}

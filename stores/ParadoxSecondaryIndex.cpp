@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "AsciiCase.h"
 #include "DataError.h"
 #include "ParadoxBytes.h"
 #include "ParadoxIndex.h"
@@ -16,11 +17,6 @@ namespace {
 constexpr int kIndexHeaderMinimum = 0x58;
 constexpr uint8_t kNumberedRecordFile = 5, kCompositeRecordFile = 8;  // on keyed tables
 constexpr uint8_t kNumberedIndexFile = 4, kCompositeIndexFile = 7;
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 
 // The block number closing each entry, stored like a short field.
@@ -45,7 +41,7 @@ std::string ReadIndexFileHeader(const ParadoxFile& file) {
 
 int TableFieldIndex(const ParadoxHeader& table, const std::string& name) {
   for (size_t i = 0; i < table.fields.size(); ++i)
-    if (Lower(table.fields[i].name) == Lower(name)) return static_cast<int>(i);
+    if (SameIgnoringAsciiCase(table.fields[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 
@@ -53,16 +49,15 @@ int TableFieldIndex(const ParadoxHeader& table, const std::string& name) {
 // "g0"), or nothing for a file that is no part of a secondary index. Other
 // .X??/.Y?? files are reported as indexes we do not know.
 std::optional<std::pair<char, std::string>> SecondaryPart(const std::string& path) {
-  const std::string e = Lower(std::filesystem::path(path).extension().string());
-  if (e.size() != 4 || (e[1] != 'x' && e[1] != 'y') || !std::isalnum(static_cast<unsigned char>(e[2])) ||
-      !std::isalnum(static_cast<unsigned char>(e[3])))
+  const std::string e = AsciiLowered(std::filesystem::path(path).extension().string());
+  if (e.size() != 4 || (e[1] != 'x' && e[1] != 'y') || !IsAsciiAlphanumeric(e[2]) || !IsAsciiAlphanumeric(e[3]))
     return std::nullopt;
   return std::make_pair(e[1], e.substr(2));
 }
 
 bool KnownSuffix(const std::string& suffix) {
-  const bool numbered = std::isdigit(static_cast<unsigned char>(suffix[0])) && std::isdigit(static_cast<unsigned char>(suffix[1]));
-  const bool composite = suffix[0] == 'g' && std::isdigit(static_cast<unsigned char>(suffix[1]));
+  const bool numbered = IsAsciiDigit(suffix[0]) && IsAsciiDigit(suffix[1]);
+  const bool composite = suffix[0] == 'g' && IsAsciiDigit(suffix[1]);
   return numbered || composite;
 }
 
@@ -87,7 +82,7 @@ void CheckOne(const ParadoxHeader& table, const std::string& tablePath, const Pa
   for (size_t k = 0; k < keyFields; ++k) {
     const ParadoxField& mine = x.fields[indexed + k];
     const ParadoxField& theirs = table.fields[k];
-    if (Lower(mine.name) != Lower(theirs.name) || mine.type != theirs.type || mine.size != theirs.size)
+    if (!SameIgnoringAsciiCase(mine.name, theirs.name) || mine.type != theirs.type || mine.size != theirs.size)
       throw refuse("its fields differ from the table's key");
   }
   // After the field names, one word per field; an indexed field's is its

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "AsciiCase.h"
 #include "CodePage.h"
 #include "DataError.h"
 #include "FieldCodec.h"
@@ -19,19 +20,14 @@
 
 namespace {
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 // True for the index files the engine would have to keep in step with the
 // table: .PX, .Xnn, .Ynn, .XGn and .YGn of the same base name.
 bool IsIndexExtension(const std::string& extension) {
-  const std::string e = Lower(extension);
+  const std::string e = AsciiLowered(extension);
   if (e == ".px") return true;
   if (e.size() == 4 && (e[1] == 'x' || e[1] == 'y')) {
-    if (std::isdigit(static_cast<unsigned char>(e[2])) && std::isdigit(static_cast<unsigned char>(e[3]))) return true;
-    if (e[2] == 'g' && std::isalnum(static_cast<unsigned char>(e[3]))) return true;
+    if (IsAsciiDigit(e[2]) && IsAsciiDigit(e[3])) return true;
+    if (e[2] == 'g' && IsAsciiAlphanumeric(e[3])) return true;
   }
   return false;
 }
@@ -41,12 +37,12 @@ template <typename Test>
 std::optional<std::string> FileBeside(const std::string& path, Test extensionTest) {
   namespace fs = std::filesystem;
   const fs::path table(path);
-  const std::string stem = Lower(table.stem().string());
+  const std::string stem = AsciiLowered(table.stem().string());
   std::error_code error;
   const fs::path folder = table.has_parent_path() ? table.parent_path() : fs::path(".");
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const fs::path other = it->path();
-    if (Lower(other.stem().string()) == stem && extensionTest(other.extension().string())) return other.string();
+    if (AsciiLowered(other.stem().string()) == stem && extensionTest(other.extension().string())) return other.string();
   }
   return std::nullopt;
 }
@@ -54,7 +50,7 @@ std::optional<std::string> FileBeside(const std::string& path, Test extensionTes
 std::optional<std::string> IndexFileBeside(const std::string& path) { return FileBeside(path, IsIndexExtension); }
 
 std::optional<std::string> ValidityFileBeside(const std::string& path) {
-  return FileBeside(path, [](const std::string& extension) { return Lower(extension) == ".val"; });
+  return FileBeside(path, [](const std::string& extension) { return AsciiLowered(extension) == ".val"; });
 }
 
 }  // namespace
@@ -243,7 +239,7 @@ void ParadoxTable::Open() {
   for (size_t i = 0; i < impl.header.fields.size(); ++i) {
     const ParadoxField& field = impl.header.fields[i];
     impl.codecs.emplace_back(field, impl.codePage->ToUtf8(field.name), *impl.codePage);
-    impl.columnByName.emplace(Lower(impl.codecs.back().Name()), static_cast<int>(i));
+    impl.columnByName.emplace(AsciiLowered(impl.codecs.back().Name()), static_cast<int>(i));
     if (field.type == ParadoxType::AutoIncrement) impl.autoIncrementField = static_cast<int>(i);
   }
   impl.required.assign(impl.codecs.size(), false);
@@ -284,9 +280,9 @@ TargetField ParadoxTable::FieldByName(std::string_view name) {
   // lower-cased on the stack.
   char buffer[64];
   const size_t length = std::min(name.size(), sizeof buffer);
-  for (size_t i = 0; i < length; ++i) buffer[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+  for (size_t i = 0; i < length; ++i) buffer[i] = AsciiLower(name[i]);
   const auto found = name.size() <= sizeof buffer ? impl_->columnByName.find(std::string_view(buffer, length))
-                                                  : impl_->columnByName.find(Lower(std::string(name)));
+                                                  : impl_->columnByName.find(AsciiLowered(name));
   if (found != impl_->columnByName.end()) return TargetField(*this, found->second);
   throw DataError(name_ + ": Field '" + std::string(name) + "' not found");
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "AsciiCase.h"
 #include "DataError.h"
 #include "ParadoxBytes.h"
 
@@ -133,11 +134,7 @@ const ParadoxFieldValidity* ParadoxValidity::Field(int fieldNumber) const {
 
 const ParadoxFieldValidity* ParadoxValidity::Field(std::string_view name) const {
   for (const auto& f : fields) {
-    if (f.fieldName.size() != name.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < name.size() && same; ++i)
-      same = std::tolower(static_cast<unsigned char>(f.fieldName[i])) == std::tolower(static_cast<unsigned char>(name[i]));
-    if (same) return &f;
+    if (SameIgnoringAsciiCase(f.fieldName, name)) return &f;
   }
   return nullptr;
 }

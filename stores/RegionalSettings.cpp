@@ -9,45 +9,68 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
-// Turns a strftime pattern of the locale into the letters of our formats.
-std::string TranslatePattern(const char* pattern, bool isTime) {
-  std::string out;
-  for (const char* p = pattern; *p; ++p) {
-    if (*p != '%') {
-      out += *p;
+// The short date format derived from a locale's date format (a strftime
+// pattern): day, month and year as numbers, in the order in which the pattern
+// names them, joined by the pattern's separator when it has one of '/', '-'
+// and '.' between its first two fields, else by '/'. Names of months become
+// their numbers, weekdays and any other text are left out, and a field the
+// pattern lacks is added after the others, so every date reads back whole.
+std::string NumericDatePattern(std::string_view pattern) {
+  std::string order;                   // 'd', 'M', 'y' in the order of first appearance
+  std::string firstGap, gap;           // the text between the first two fields
+  bool gapIsPlain = true;              // no conversion other than a field inside it
+  const auto addField = [&](char field) {
+    if (order.find(field) != std::string::npos) return;  // "%C%y": one year
+    if (order.size() == 1) firstGap = gapIsPlain ? gap : std::string("?");
+    order += field;
+    gap.clear();
+    gapIsPlain = true;
+  };
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%') {
+      gap += pattern[i];
       continue;
     }
-    ++p;
-    if (*p == '\0') break;
-    // Skip glibc's flag and alternative-form modifiers.
-    while (*p == 'E' || *p == 'O' || *p == '-' || *p == '_' || *p == '0' || *p == '^' || *p == '#') ++p;
-    switch (*p) {
-      case 'd': out += "dd"; break;
-      case 'e': out += "d"; break;
-      case 'm': out += "MM"; break;
-      case 'y':
-      case 'Y':
-      case 'C': out += "yyyy"; break;  // the year is always written whole
-      case 'D': out += "MM/dd/yyyy"; break;
-      case 'F': out += "yyyy-MM-dd"; break;
-      case 'H': out += "HH"; break;
-      case 'I': out += "hh"; break;
-      case 'M': out += "mm"; break;
-      case 'S': out += "ss"; break;
-      case 'p':
-      case 'P': out += "AP"; break;
-      case 'T': out += "HH:mm:ss"; break;
-      case 'R': out += "HH:mm"; break;
-      case 'r': out += "hh:mm:ss AP"; break;
-      case '%': out += '%'; break;
-      default: break;  // weekday and month names are not part of a short date
+    // glibc's flags, widths and alternative forms (%-d, %Ey, %Od...).
+    while (i + 1 < pattern.size() && std::strchr("EO-_0^#123456789", pattern[i + 1]) != nullptr) ++i;
+    if (++i >= pattern.size()) break;
+    switch (pattern[i]) {
+      case 'd': case 'e': addField('d'); break;
+      case 'm': case 'b': case 'B': case 'h': addField('M'); break;
+      case 'y': case 'Y': case 'C': case 'G': case 'g': addField('y'); break;
+      case 'D': addField('M'); gap = "/"; addField('d'); gap = "/"; addField('y'); break;
+      case 'F': addField('y'); gap = "-"; addField('M'); gap = "-"; addField('d'); break;
+      case '%': gap += '%'; break;
+      default: gapIsPlain = false; break;  // weekday, era name, time zone...
     }
   }
-  if (out.empty()) out = isTime ? "HH:mm:ss" : "MM/dd/yyyy";
+  for (char field : {'d', 'M', 'y'}) addField(field);
+
+  // The separator: the first gap without its blanks, when it is one of ours.
+  std::string trimmed;
+  for (char c : firstGap)
+    if (c != ' ') trimmed += c;
+  const char separator = trimmed.size() == 1 && std::strchr("/-.", trimmed[0]) != nullptr ? trimmed[0] : '/';
+
+  std::string out;
+  for (char field : order) {
+    if (!out.empty()) out += separator;
+    out += field == 'd' ? "dd" : field == 'M' ? "MM" : "yyyy";
+  }
   return out;
+}
+
+// The decimal separator from a locale's radix character: a full stop or a
+// comma as it stands; any other (the Arabic decimal separator U+066B, which
+// no number column reads and a windows-1256 column cannot hold) becomes the
+// full stop, or the comma when the locale groups thousands with full stops.
+char AsciiDecimalSeparator(std::string_view radix, std::string_view thousands) {
+  if (radix == "." || radix == ",") return radix[0];
+  return thousands == "." ? ',' : '.';
 }
 
 std::string Pad(int value, int width) {
@@ -106,16 +129,22 @@ RegionalSettings::RegionalSettings(char decimalSeparator, std::string shortDateF
       short_date_format_(std::move(shortDateFormat)),
       long_time_format_(std::move(longTimeFormat)) {}
 
+std::optional<RegionalSettings> RegionalSettings::OfLocale(const std::string& name) {
+  const locale_t loc = newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(0));
+  if (loc == static_cast<locale_t>(0)) return std::nullopt;
+  const char separator = AsciiDecimalSeparator(nl_langinfo_l(RADIXCHAR, loc), nl_langinfo_l(THOUSEP, loc));
+  std::string date = NumericDatePattern(nl_langinfo_l(D_FMT, loc));
+  freelocale(loc);
+  // The time of day in 24 hours with colons in every locale: the table's time
+  // and timestamp columns read that form, and a locale's morning and evening
+  // words would be no part of it.
+  return RegionalSettings(separator, std::move(date), "HH:mm:ss");
+}
+
 const RegionalSettings& RegionalSettings::Current() {
   static const RegionalSettings settings = [] {
-    locale_t loc = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
-    if (loc == static_cast<locale_t>(0)) loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    const char* radix = nl_langinfo_l(RADIXCHAR, loc);
-    char separator = (radix && radix[0] && !radix[1]) ? radix[0] : '.';
-    std::string date = TranslatePattern(nl_langinfo_l(D_FMT, loc), false);
-    std::string time = TranslatePattern(nl_langinfo_l(T_FMT, loc), true);
-    freelocale(loc);
-    return RegionalSettings(separator, date, time);
+    if (std::optional<RegionalSettings> own = OfLocale("")) return *own;
+    return *OfLocale("C");  // the environment names a locale the machine lacks
   }();
   return settings;
 }
@@ -241,11 +270,15 @@ std::string RegionalSettings::FormatDate(const CivilDateTime& date) const {
   return ApplyPattern(short_date_format_, date);
 }
 
+std::string RegionalSettings::FormatTime(const CivilDateTime& value) const {
+  return ApplyPattern(long_time_format_, value);
+}
+
 std::string RegionalSettings::FormatDateTime(const CivilDateTime& value) const {
   std::string out = FormatDate(value);
   if (value.HasTime()) {
     out += ' ';
-    out += ApplyPattern(long_time_format_, value);
+    out += FormatTime(value);
   }
   return out;
 }

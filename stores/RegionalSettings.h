@@ -27,6 +27,16 @@ class RegionalSettings {
   // LC_NUMERIC, LC_TIME, LANG), whether or not setlocale() was called.
   static const RegionalSettings& Current();
 
+  // The settings of the named locale ("" for the environment's); nothing when
+  // the machine lacks it. Whatever the locale writes, they hold:
+  // - the short date format is numeric: day, month and four-digit year in the
+  //   locale's order, joined by its '/', '-' or '.' (else '/'), two digits
+  //   for day and month; names of months and weekdays are never written;
+  // - the decimal separator is '.' or ','; a locale's other radix character
+  //   (U+066B) becomes '.', or ',' where the locale groups with '.';
+  // - the time of day is "HH:mm:ss" (24 hours, colons).
+  static std::optional<RegionalSettings> OfLocale(const std::string& name);
+
   // Explicit settings, for tests and for callers that know them.
   // shortDateFormat uses the letters d, M and y (e.g. "dd/MM/yyyy");
   // longTimeFormat uses H (24 h), h (12 h), m, s and "AP" (e.g. "HH:mm:ss").
@@ -50,6 +60,8 @@ class RegionalSettings {
   // followed by a blank and the long time format when the time is not midnight.
   std::string FormatDate(const CivilDateTime& date) const;
   std::string FormatDateTime(const CivilDateTime& value) const;
+  // The time of day alone, in the long time format.
+  std::string FormatTime(const CivilDateTime& value) const;
 
   // Reads a date in the short date format's field order: day, month and year
   // separated by any one of "/-. ", one or two digits for day and month, two

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "AsciiCase.h"
 #include "DataError.h"
 #include "FirebirdDates.h"
 #include "SourceDatabaseImpl.h"
@@ -14,15 +15,9 @@ namespace {
 
 constexpr unsigned kDialect = 1;
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string Upper(std::string_view text) { return AsciiUppered(text); }
 
-bool IsNameChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$';
-}
+bool IsNameChar(char c) { return IsAsciiAlphanumeric(c) || c == '_' || c == '$'; }
 
 // Replaces each ":NAME" outside quotes by '?' and collects the names, upper case.
 std::string RewriteParameters(std::string_view sql, std::vector<std::string>& names) {
@@ -219,7 +214,7 @@ std::optional<size_t> SourceCursor::FindColumn(std::string_view name) const {
     return it->second;
   }
   for (size_t i = 0; i < name.size(); ++i)
-    buffer[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+    buffer[i] = AsciiUpper(name[i]);
   auto it = byName_.find(std::string_view(buffer, name.size()));
   if (it == byName_.end()) return std::nullopt;
   return it->second;

@@ -52,11 +52,7 @@ std::string SourceField::AsString() const {
     case Kind::kFloat: return settings.FormatGeneral(v.real);
     case Kind::kDate: return settings.FormatDate(v.date);
     case Kind::kTimestamp: return settings.FormatDateTime(v.date);
-    case Kind::kTime: {
-      // A time alone: the long time format applied through the same formatter.
-      RegionalSettings timeOnly(settings.DecimalSeparator(), settings.LongTimeFormat(), settings.LongTimeFormat());
-      return timeOnly.FormatDate(v.date);
-    }
+    case Kind::kTime: return settings.FormatTime(v.date);
     case Kind::kBoolean: return v.integer != 0 ? "True" : "False";
     case Kind::kUnsupported: Unsupported(v, "text");
     case Kind::kNull: break;

@@ -1,6 +1,10 @@
 #include "AutoSizeLabel.h"
 
-AutoSizeLabel::AutoSizeLabel(QWidget* parent) : QLabel(parent) { setWordWrap(false); }
+AutoSizeLabel::AutoSizeLabel(QWidget* parent) : QLabel(parent) {
+  setWordWrap(false);
+  // Its texts come from data (a class name): shown as they stand, never as markup.
+  setTextFormat(Qt::PlainText);
+}
 
 void AutoSizeLabel::SetCaption(const QString& text) {
   setText(text);

@@ -1,6 +1,7 @@
 #pragma once
 // A label that sizes itself to its one-line text and keeps its right edge
 // where it stands, so a longer text grows to the left (right-to-left reading).
+// Its text is plain: what looks like markup is shown as it stands.
 
 #include <QLabel>
 

@@ -18,5 +18,6 @@ void ShowGeneralError(std::exception_ptr failure) {
   QWidget* owner = QApplication::activeModalWidget();
   if (owner == nullptr) owner = QApplication::activeWindow();
   QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, owner);
+  box.setTextFormat(Qt::PlainText);  // a failure text is shown as it stands, never as markup
   box.exec();
 }

@@ -27,6 +27,7 @@ QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 // A label of fixed size whose text stands against its right edge.
 QLabel* FixedLabel(QWidget* parent, const QRect& geometry, const char* caption, bool wrap) {
   auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
   label->setGeometry(geometry);
   label->setText(Text(caption));
   label->setWordWrap(wrap);

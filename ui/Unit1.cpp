@@ -5,14 +5,32 @@
 #include "GeneralErrorBox.h"
 
 TForm2::TForm2(QWidget* parent) : MainWindowView(parent), TransferRun(static_cast<RunView&>(*this)) {
-  // A failure the run does not handle itself ends the start request and is
-  // shown in the general error box; the window carries on.
-  connect(RzBitBtn1, &QPushButton::clicked, this,
-          [this] { RunGuarded([this] { RzBitBtn1Click(RzBitBtn1); }); });
+  connect(RzBitBtn1, &QPushButton::clicked, this, [this] { StartPressed(); });
+}
+
+void TForm2::StartPressed() {
+  struct Running {
+    bool& flag;
+    explicit Running(bool& f) : flag(f) { flag = true; }
+    ~Running() { flag = false; }
+  };
+  {
+    const Running running(start_request_running_);
+    // A failure the run does not handle itself ends the start request and is
+    // shown in the general error box; the window carries on.
+    RunGuarded([this] { RzBitBtn1Click(RzBitBtn1); });
+  }
+  if (close_requested_) close();
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {
-  // Closing is accepted without a question, also during a run: the run goes
-  // on to its end and the event loop ends once the start request has returned.
+  // Closing is accepted without a question. During a run the window stays on
+  // screen, showing the run go on to its last student, and closes (ending
+  // the program) as soon as the start request has returned.
+  if (start_request_running_) {
+    close_requested_ = true;
+    event->ignore();
+    return;
+  }
   event->accept();
 }

@@ -9,6 +9,17 @@ class TForm2 : public MainWindowView, public TransferRun {
  public:
   explicit TForm2(QWidget* parent = nullptr);
 
+  // True from the press of Start until the start request has returned.
+  bool StartRequestRunning() const { return start_request_running_; }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Runs the start request; a close asked for meanwhile is carried out once
+  // it has returned.
+  void StartPressed();
+
+  bool start_request_running_ = false;
+  bool close_requested_ = false;
 };

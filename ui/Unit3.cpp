@@ -49,7 +49,10 @@ TDlgs::TDlgs(QWidget* mainWindow)
   Image1->setGeometry(373, 12, 48, 48);
   Image1->setPixmap(ErrorSignPicture());
 
+  // The two texts come from the callers (failure texts among them): shown as
+  // they stand, never as markup.
   LabTitre = new QLabel(this);
+  LabTitre->setTextFormat(Qt::PlainText);
   LabTitre->setGeometry(8, 16, 359, 44);
   LabTitre->setWordWrap(true);
   LabTitre->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -57,6 +60,7 @@ TDlgs::TDlgs(QWidget* mainWindow)
   SetTextColour(LabTitre, kTitleColour);
 
   LabInfo = new QLabel(this);
+  LabInfo->setTextFormat(Qt::PlainText);
   LabInfo->setGeometry(11, 75, 356, 40);
   LabInfo->setWordWrap(true);
   LabInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -1,5 +1,6 @@
 // Alpha text in the code pages of real tables: written from UTF-8 straight
-// into the table's code page (a character it lacks becomes '?'), read back
+// into the table's code page (a character it lacks becomes '?', a digit it
+// lacks the ASCII digit), read back
 // by our reader, and held as the bytes the code page gives (checked by pxlib).
 
 #include <gtest/gtest.h>
@@ -58,6 +59,16 @@ INSTANTIATE_TEST_SUITE_P(
         CodePageCase{437, "Ünïcode élève", "Ünïcode élève", ""},
         CodePageCase{437, "سعيد", "????", ""},
         CodePageCase{850, "Ñandú Øre", "Ñandú Øre", ""},
-        CodePageCase{1252, "œuvre 5 €", "œuvre 5 €", ""}));
+        CodePageCase{1252, "œuvre 5 €", "œuvre 5 €", ""},
+        // Arabic-Indic and Eastern Arabic-Indic digits where the code page
+        // lacks them: the ASCII digits of the same value; letters it lacks
+        // still become '?'. DOS 864 holds the Arabic-Indic digits themselves.
+        CodePageCase{1256, "\u0661\u0662\u0663\u0664\u0665 \u06F6\u06F7\u06F8\u06F9\u06F0", "12345 67890", ""},
+        CodePageCase{1256, "\u0642\u0633\u0645 \u0663\u0660 \u06B3", "\u0642\u0633\u0645 30 ?", ""},
+        CodePageCase{437, "\u0669\u06F9 \u0633", "99 ?", ""},
+        CodePageCase{1252, "n\u00B0 \u0664\u06F2", "n\u00B0 42", ""},
+        CodePageCase{864, "\u0661\u0662\u0663", "\u0661\u0662\u0663", ""},
+        CodePageCase{864, "\u06F4\u06F5", "45", ""},
+        CodePageCase{932, "\u0661\u0662 \u65E5\u672C", "12 \u65E5\u672C", ""}));
 
 }  // namespace

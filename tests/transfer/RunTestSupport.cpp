@@ -54,6 +54,18 @@ void WriteStudentTable(const std::string& path, const std::vector<std::string>& 
   table.Close();
 }
 
+void WriteStudentTableWithText(const std::string& path, const std::vector<std::string>& asText) {
+  std::vector<ParadoxFieldSpec> fields = StudentColumns();
+  for (ParadoxFieldSpec& field : fields) {
+    for (const std::string& name : asText) {
+      if (field.name == name) field = ParadoxFieldSpec{name, 'A', 30};
+    }
+  }
+  ParadoxCreateOptions options;
+  options.codePage = 1256;
+  CreateParadoxTable(path, fields, options);
+}
+
 RunSetting::RunSetting(Target target, const std::vector<std::string>& omit) {
   targetPath = dir.File("ELEVE.DB");
   sourcePath = dir.File("data.ib");

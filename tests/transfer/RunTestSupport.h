@@ -115,6 +115,10 @@ std::vector<ParadoxFieldSpec> StudentColumns(const std::vector<std::string>& omi
 void WriteStudentTable(const std::string& path, const std::vector<std::string>& omit = {},
                        int staleRows = 3);
 
+// The same student table, empty, with the columns named in asText made text
+// columns (alpha, 30 wide): a school whose table keeps dates or marks as text.
+void WriteStudentTableWithText(const std::string& path, const std::vector<std::string>& asText);
+
 // The bytes of a file, to tell whether anything touched it.
 std::string FileBytes(const std::string& path);
 

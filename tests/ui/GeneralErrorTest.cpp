@@ -12,6 +12,7 @@
 #include "DataError.h"
 #include "GeneralErrorBox.h"
 #include "ModalWatch.h"
+#include "PlainTextCheck.h"
 #include "QtPrint.h"
 
 namespace {
@@ -136,6 +137,23 @@ TEST(GeneralErrorBox, GuardedHandlerShowsItsFailure) {
   EXPECT_TRUE(after);
   EXPECT_EQ(watch.Fired(), 1);
   EXPECT_EQ(text, QStringLiteral("'abc' is not a valid date."));
+}
+
+TEST(GeneralErrorBox, AFailureTextThatLooksLikeMarkupIsShownAsItStands) {
+  QString text;
+  bool plain = false;
+  ModalWatch watch([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    text = box->text();
+    const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    plain = label != nullptr && ShowsAsItStands(label) && label->text() == text;
+    box->accept();
+  });
+  RunGuarded([] { throw DataError("Table1: Field '<b>x</b>' not found"); });
+  EXPECT_EQ(watch.Fired(), 1);
+  EXPECT_EQ(text, QStringLiteral("Table1: Field '<b>x</b>' not found."));
+  EXPECT_TRUE(plain);
 }
 
 }  // namespace

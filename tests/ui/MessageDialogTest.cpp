@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "ModalWatch.h"
+#include "PlainTextCheck.h"
 #include "QtPrint.h"
 #include "Unit3.h"
 
@@ -107,6 +108,28 @@ TEST_F(MessageDialogTest, MesOkShowsItsTextsAndTheDefaultCaption) {
     EXPECT_EQ(titleGeometry, QRect(8, 16, 359, 44));
     EXPECT_EQ(infoGeometry, QRect(11, 75, 356, 40));
   }
+}
+
+// Texts that look like markup (a failure text quoting a tag) are shown as
+// they stand in both labels.
+TEST_F(MessageDialogTest, MarkupLookingTextsAreShownAsTheyStand) {
+  const QString title = U("<b>4م1</b> & <i>x</i>");
+  const QString info = U("<font color=red>قم بتحديد</font><br>مسار");
+  bool titlePlain = false, infoPlain = false;
+  QString shownTitle, shownInfo;
+  ModalWatch watch([&](QWidget*) {
+    titlePlain = ShowsAsItStands(dlgs.LabTitre);
+    infoPlain = ShowsAsItStands(dlgs.LabInfo);
+    shownTitle = dlgs.LabTitre->text();
+    shownInfo = dlgs.LabInfo->text();
+    dlgs.BtnNo->click();
+  });
+  dlgs.MesOk(title, U("<b>caption</b>"), info);
+  EXPECT_EQ(watch.Fired(), 1);
+  EXPECT_TRUE(titlePlain);
+  EXPECT_TRUE(infoPlain);
+  EXPECT_EQ(shownTitle, title);
+  EXPECT_EQ(shownInfo, info);
 }
 
 // The keys pressed while the dialog is open, and whether it is still open.

@@ -1,0 +1,174 @@
+// The regional settings of every locale the machine has, each put through a
+// real student-like table: birth dates written into a date column and into a
+// windows-1256 text column, marks into a number column and into such a text
+// column, then read back from the file. Every locale must write numeric dates
+// with a four-digit year and marks in ASCII, and read back what it wrote.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ParadoxCreate.h"
+#include "ParadoxReader.h"
+#include "ParadoxTable.h"
+#include "RegionalSettings.h"
+#include "TempDir.h"
+
+namespace {
+
+// Every locale `locale -a` lists (Debian's locales-all gives them all).
+std::vector<std::string> MachineLocales() {
+  std::vector<std::string> names;
+  const std::unique_ptr<FILE, int (*)(FILE*)> list(popen("locale -a", "r"), pclose);
+  if (!list) return names;
+  char line[256];
+  while (std::fgets(line, sizeof line, list.get()) != nullptr) {
+    std::string name(line);
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    if (!name.empty()) names.push_back(name);
+  }
+  return names;
+}
+
+std::string FourDigits(int year) {
+  std::string digits = std::to_string(year);
+  return std::string(4 - digits.size(), '0') + digits;
+}
+
+std::string IsoDate(const CivilDateTime& d) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%s-%02d-%02d", FourDigits(d.year).c_str(), d.month, d.day);
+  return text;
+}
+
+bool AsciiDigitsAndOneOf(const std::string& text, const char* others) {
+  for (char c : text)
+    if (!(c >= '0' && c <= '9') && std::string(others).find(c) == std::string::npos) return false;
+  return true;
+}
+
+// The ends of what a date column holds, and typical birth dates of pupils
+// (days and months on both sides of 12, the end of February of a leap year).
+const CivilDateTime kDates[] = {{1, 1, 1},     {9999, 12, 31}, {2009, 6, 19}, {2008, 2, 29},
+                                {2010, 12, 1}, {2011, 1, 13},  {1999, 12, 31}};
+const double kMarks[] = {0, 9.5, 10.25, 12.345, 1000000000000005.0, 17.75, 0.0001};
+
+TEST(EveryLocale, TheMachineHasTheLocalesOfOurUsers) {
+  const std::vector<std::string> names = MachineLocales();
+  for (const char* wanted : {"ar_DZ.utf8", "ar_SA.utf8", "ar_MA.utf8", "fr_FR.utf8", "tr_TR.utf8", "ps_AF"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted << ": install locales-all";
+  }
+}
+
+// Locales whose own formats name months or weekdays, use other digits or
+// another decimal separator: the derived numeric forms.
+TEST(EveryLocale, DerivesANumericDateInTheLocalesOrder) {
+  const struct {
+    const char* locale;
+    const char* shortDate;
+    char decimal;
+  } cases[] = {
+      {"C", "MM/dd/yyyy", '.'},
+      {"en_US.UTF-8", "MM/dd/yyyy", '.'},
+      {"fr_FR.UTF-8", "dd/MM/yyyy", ','},
+      {"de_DE.UTF-8", "dd.MM.yyyy", ','},
+      {"tr_TR.UTF-8", "dd-MM-yyyy", ','},
+      {"sv_SE.UTF-8", "yyyy-MM-dd", ','},
+      {"ar_DZ.UTF-8", "dd/MM/yyyy", '.'},  // "%d %b, %Y"
+      {"ar_SA.UTF-8", "dd/MM/yyyy", '.'},  // "%A %e %B %Y"
+      {"ar_MA.UTF-8", "dd/MM/yyyy", '.'},
+      {"ja_JP.UTF-8", "yyyy/MM/dd", '.'},  // "%Y年%m月%d日"
+      {"ps_AF", "yyyy/MM/dd", '.'},        // radix U+066B, thousands U+066C
+      {"fa_IR", "yyyy/MM/dd", '.'},        // alternative digits "%Oy/%Om/%Od"
+  };
+  for (const auto& c : cases) {
+    const std::optional<RegionalSettings> settings = RegionalSettings::OfLocale(c.locale);
+    ASSERT_TRUE(settings) << c.locale;
+    EXPECT_EQ(settings->ShortDateFormat(), c.shortDate) << c.locale;
+    EXPECT_EQ(settings->DecimalSeparator(), c.decimal) << c.locale;
+    EXPECT_EQ(settings->LongTimeFormat(), "HH:mm:ss") << c.locale;
+  }
+}
+
+TEST(EveryLocale, DatesAndMarksGoThroughATableAndReadBackEqual) {
+  const std::vector<std::string> names = MachineLocales();
+  ASSERT_FALSE(names.empty());
+  TempDir dir;
+  const std::string path = dir.File("LOCALES.DB");
+  ParadoxCreateOptions options;
+  options.codePage = 1256;
+  CreateParadoxTable(path, {{"Birth", 'D', 0}, {"BirthText", 'A', 20}, {"Mark", 'N', 0}, {"MarkText", 'A', 30}},
+                     options);
+  ParadoxTable table("Table1");
+  table.SetTableName(path);
+  table.Open();
+
+  struct Written {
+    std::string locale;
+    const CivilDateTime* date;
+    double mark;
+    std::string dateText, markText;
+  };
+  std::vector<Written> written;
+  std::vector<RegionalSettings> settingsOf;
+  const size_t rowsPerLocale = std::max(std::size(kDates), std::size(kMarks));
+  for (const std::string& name : names) {
+    const std::optional<RegionalSettings> settings = RegionalSettings::OfLocale(name);
+    ASSERT_TRUE(settings) << name;
+    table.SetRegionalSettings(*settings);
+    for (size_t i = 0; i < rowsPerLocale; ++i) {
+      const CivilDateTime& date = kDates[i % std::size(kDates)];
+      const double mark = kMarks[i % std::size(kMarks)];
+      Written w{name, &date, mark, settings->FormatDate(date), settings->FormatGeneral(mark)};
+      // Numeric, with the whole year, nothing but digits and one separator.
+      EXPECT_NE(w.dateText.find(FourDigits(date.year)), std::string::npos) << name << " " << w.dateText;
+      EXPECT_TRUE(AsciiDigitsAndOneOf(w.dateText, "/-.")) << name << " " << w.dateText;
+      EXPECT_TRUE(AsciiDigitsAndOneOf(w.markText, ".,E")) << name << " " << w.markText;
+      EXPECT_EQ(settings->ParseDate(w.dateText), date) << name << " " << w.dateText;
+      // A timestamp's time of day follows in 24 hours.
+      CivilDateTime evening = date;
+      evening.hour = 21;
+      evening.minute = 5;
+      evening.second = 9;
+      EXPECT_EQ(settings->FormatDateTime(evening), w.dateText + " 21:05:09") << name;
+
+      table.Append();
+      table.FieldByName("Birth").SetAsString(w.dateText);
+      table.FieldByName("BirthText").SetAsString(w.dateText);
+      table.FieldByName("Mark").SetAsString(w.markText);
+      table.FieldByName("MarkText").SetAsString(w.markText);
+      table.Post();
+      written.push_back(std::move(w));
+    }
+    settingsOf.push_back(*settings);
+  }
+  table.Close();
+
+  const std::vector<ParadoxRow> rows = ParadoxReader(path).ReadRows();
+  ASSERT_EQ(rows.size(), written.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Written& w = written[i];
+    const RegionalSettings& settings = settingsOf[i / rowsPerLocale];
+    const std::string where = w.locale + " " + w.dateText + " " + w.markText;
+    EXPECT_EQ(rows[i].Text("Birth"), IsoDate(*w.date)) << where;
+    // The text column holds the text unchanged (no '?'), and it reads back as the day.
+    ASSERT_EQ(rows[i].Text("BirthText"), w.dateText) << where;
+    EXPECT_EQ(settings.ParseDate(w.dateText), *w.date) << where;
+    ASSERT_EQ(rows[i].Text("MarkText"), w.markText) << where;
+    // The number column holds the value of the mark text: the mark itself
+    // when it has at most 15 significant digits, else its 15-digit rounding,
+    // which formats to the same text again.
+    const std::optional<double> value = settings.ParseDecimal(w.markText);
+    ASSERT_TRUE(value) << where;
+    if (w.mark != 1000000000000005.0) EXPECT_EQ(*value, w.mark) << where;
+    EXPECT_EQ(settings.FormatGeneral(*value), w.markText) << where;
+    EXPECT_EQ(std::strtod(rows[i].Text("Mark").value_or("").c_str(), nullptr), *value) << where;
+  }
+}
+
+}  // namespace
