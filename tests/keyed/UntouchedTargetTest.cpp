@@ -3,7 +3,8 @@
 // engine leaves them after deleting records (the layout of the mtdemo
 // samples RENTAL.DB and FILMS.DB, copied into a Paradox 7 table), a block
 // chain longer than the file, keyed records out of order, a Post cut short,
-// blocks left by an emptying cut short and an index out of step. The start
+// blocks left by an emptying cut short, an index out of step and blocks of
+// random bytes behind a real header. The start
 // request only looks at them before the source is open: a source that
 // cannot be opened leaves every file of the table's family byte for byte as
 // it was, and a good source gives a complete transfer.
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,16 @@ void EmptyIndexOnly(const std::string& db) {
   Store(px, BuildParadoxPrimaryIndex(ParadoxPrimaryIndex::Load(px).header, {}, table.changeCount1, table.sortOrderCode));
 }
 
+// Every block after the header overwritten with random bytes: the header
+// alone is what emptying and the open after it read.
+void RandomBlocks(const std::string& db) {
+  std::string bytes = FileText(db);
+  const auto table = ParadoxIndexTableFile::Load(db);
+  std::mt19937 random(89);
+  for (size_t at = table.headerSize; at < bytes.size(); ++at) bytes[at] = static_cast<char>(random());
+  Store(db, bytes);
+}
+
 struct ShapeCase {
   const char* name;
   bool keyed;
@@ -244,7 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"KeyedPostCutShort", true, false, UncountLastRecord},
         ShapeCase{"EmptyingCutShort", false, false, CutEmptyingShort},
         ShapeCase{"KeyedEmptyingCutShort", true, false, CutEmptyingShort},
-        ShapeCase{"KeyedIndexOutOfStep", true, false, EmptyIndexOnly}),
+        ShapeCase{"KeyedIndexOutOfStep", true, false, EmptyIndexOnly},
+        ShapeCase{"RandomBlocksBehindARealHeader", false, true, RandomBlocks},
+        ShapeCase{"KeyedRandomBlocksBehindARealHeader", true, true, RandomBlocks}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
