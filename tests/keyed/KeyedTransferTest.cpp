@@ -16,6 +16,7 @@
 #include "ParadoxIndex.h"
 #include "ParadoxIndexTableFile.h"
 #include "ParadoxReader.h"
+#include "ParadoxCreate.h"
 #include "PxlibTable.h"
 #include "RunView.h"
 #include "SampleTarget.h"
@@ -215,6 +216,48 @@ TEST(KeyedTransfer, UnderEverySampleSortOrderDigitsTransferAndLettersAreRefusedF
     run.RzBitBtn1Click(nullptr);
     ASSERT_TRUE(view.messages.empty()) << view.messages.front();
     ExpectEveryStudentInKeyOrder(target, view, run);
+  }
+}
+
+// A key of two text columns, CODE_E and SEXE: under ascii the run writes it;
+// under another sort order the run fills SEXE from the source, which the
+// start request cannot know before the source is read, so it answers with
+// message C and the table keeps every byte, however numeric the school code.
+TEST(KeyedTransfer, ASecondTextKeyColumnUnderAnotherSortOrderIsRefusedFirst) {
+  TempDir schoolDir;
+  WriteSchool(schoolDir.File("data.ib"));
+  const struct {
+    const char* sortOrder;
+    int code;
+    bool refused;
+  } cases[] = {{"ascii", 0x00, false}, {"ANSII850", 0x11, true}, {"DBWINUS0", 0x4C, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sortOrder);
+    TempDir dir;
+    const std::string target = dir.File("ELEVE.DB");
+    ParadoxCreateOptions create;
+    create.codePage = 1256;
+    create.sortOrder = c.sortOrder;
+    create.sortOrderId = c.code;
+    create.keyFields = 2;  // CODE_E and SEXE
+    CreateParadoxTable(target, EleveFieldSpecs(), create);
+    const std::string dbBefore = FileText(target);
+    const std::string pxBefore = FileText(SiblingOf(target, ".px"));
+
+    QuietView view;
+    view.target = target;
+    view.source = schoolDir.File("data.ib");
+    TransferRun run(view);
+    run.RzBitBtn1Click(nullptr);
+    if (!c.refused) {
+      EXPECT_TRUE(view.messages.empty());
+      EXPECT_EQ(ParadoxReader(target).RecordCount(), kStudents);
+      continue;
+    }
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages.front(), "لا أستطيع الاتصال بقاعدة معطيات برنامج تسيير التوجيه لأن الملف المحدد غير صالح");
+    EXPECT_EQ(FileText(target), dbBefore);
+    EXPECT_EQ(FileText(SiblingOf(target, ".px")), pxBefore);
   }
 }
 
