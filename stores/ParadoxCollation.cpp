@@ -38,11 +38,11 @@ bool IsAsciiOrder(std::string_view name, uint8_t code) {
 }  // namespace
 
 std::string ParadoxCollation::UnsupportedReason(std::string_view sortOrderName, uint8_t sortOrderCode,
-                                                const std::vector<ParadoxKeyField>& keyFields) {
+                                                const std::vector<ParadoxKeyField>& keyFields, TextOrder textOrder) {
   if (keyFields.empty()) return "the table has no key fields";
   for (const auto& field : keyFields) {
     if (field.type == kAlpha) {
-      if (!IsAsciiOrder(sortOrderName, sortOrderCode))
+      if (textOrder == TextOrder::Whole && !IsAsciiOrder(sortOrderName, sortOrderCode))
         return "the key order of text under the sort order '" + std::string(sortOrderName) + "' is not known";
     } else if (!StoredInValueOrder(field.type)) {
       return "the key order of field type " + std::to_string(field.type) + " is not known";
@@ -52,11 +52,35 @@ std::string ParadoxCollation::UnsupportedReason(std::string_view sortOrderName, 
 }
 
 ParadoxCollation::ParadoxCollation(std::string_view sortOrderName, uint8_t sortOrderCode,
-                                   std::vector<ParadoxKeyField> keyFields)
+                                   std::vector<ParadoxKeyField> keyFields, TextOrder textOrder)
     : keyFields_(std::move(keyFields)) {
-  const std::string why = UnsupportedReason(sortOrderName, sortOrderCode, keyFields_);
+  const std::string why = UnsupportedReason(sortOrderName, sortOrderCode, keyFields_, textOrder);
   if (!why.empty()) throw DataError("The table's key order cannot be kept: " + why);
-  for (const auto& field : keyFields_) keyLength_ += field.size;
+  for (const auto& field : keyFields_) {
+    keyLength_ += field.size;
+    if (field.type == kAlpha && !IsAsciiOrder(sortOrderName, sortOrderCode)) limited_ = true;
+  }
+}
+
+bool ParadoxCollation::Knows(std::string_view key) const {
+  if (!limited_) return true;
+  if (static_cast<int>(key.size()) < keyLength_) return false;
+  size_t at = 0;
+  for (const auto& field : keyFields_) {
+    if (field.type == kAlpha) {
+      bool padding = false;
+      for (size_t i = at; i < at + field.size; ++i) {
+        const auto c = static_cast<uint8_t>(key[i]);
+        if (c == 0) {
+          padding = true;
+        } else if (padding || !SortsAsByte(c)) {
+          return false;
+        }
+      }
+    }
+    at += field.size;
+  }
+  return true;
 }
 
 int ParadoxCollation::Compare(std::string_view a, std::string_view b) const {

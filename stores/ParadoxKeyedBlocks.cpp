@@ -81,11 +81,27 @@ std::string ParadoxKeyedBlocks::CheckedIndexPath(const ParadoxHeader& header, co
     if (AsciiLowered(file.extension().string()) == ".px") indexPath = file.string();
   }
   if (indexPath.empty()) throw DataError("The table " + path + " has a primary key but no index file (.PX)");
-  const std::string why = ParadoxCollation::UnsupportedReason(header.sortOrder, SortOrderCode(header), KeyFieldsOf(header));
+  const std::string why = ParadoxCollation::UnsupportedReason(header.sortOrder, SortOrderCode(header), KeyFieldsOf(header),
+                                                              ParadoxCollation::TextOrder::ByteOrderText);
   if (!why.empty()) throw DataError("The table " + path + " cannot be kept in key order: " + why);
   const std::string indexHeader = ReadIndexHeader(ParadoxFile(indexPath, ParadoxFile::Mode::Read), header);
   ParadoxSecondaryIndex::Checked(header, path, FamilyPaths(path), static_cast<uint8_t>(indexHeader[0x2C]));
   return indexPath;
+}
+
+void ParadoxKeyedBlocks::CheckIndexesWritable(const ParadoxHeader& header, const std::string& indexPath) {
+  const ParadoxFile index(indexPath, ParadoxFile::Mode::ReadWrite);
+  const std::string stored = ReadIndexHeader(index, header);
+  for (const auto& files : ParadoxSecondaryIndex::Checked(header, indexPath, FamilyPaths(indexPath),
+                                                          static_cast<uint8_t>(stored[0x2C]))) {
+    const ParadoxFile records(files.records, ParadoxFile::Mode::ReadWrite);
+    const ParadoxFile secondaryIndex(files.index, ParadoxFile::Mode::ReadWrite);
+  }
+}
+
+ParadoxCollation ParadoxKeyedBlocks::KeyOrder(const ParadoxHeader& header) {
+  return ParadoxCollation(header.sortOrder, SortOrderCode(header), KeyFieldsOf(header),
+                          ParadoxCollation::TextOrder::ByteOrderText);
 }
 
 void ParadoxKeyedBlocks::EmptyIndex(const ParadoxHeader& header, const std::string& indexPath) {
@@ -103,7 +119,7 @@ void ParadoxKeyedBlocks::EmptyIndex(const ParadoxHeader& header, const std::stri
 ParadoxKeyedBlocks::ParadoxKeyedBlocks(ParadoxFile& file, const ParadoxHeader& header, const ParadoxBlockChain& chain,
                                        const std::string& indexPath)
     : file_(file), header_(header), keyLength_(KeyLengthOf(header)) {
-  collation_ = std::make_unique<ParadoxCollation>(header.sortOrder, SortOrderCode(header), KeyFieldsOf(header));
+  collation_ = std::make_unique<ParadoxCollation>(KeyOrder(header));
   index_ = std::make_unique<ParadoxFile>(indexPath, ParadoxFile::Mode::ReadWrite);
   indexHeader_ = ReadIndexHeader(*index_, header);
   for (const auto& files : ParadoxSecondaryIndex::Checked(header, file.Path(), FamilyPaths(file.Path()),
@@ -119,6 +135,9 @@ ParadoxKeyedBlocks::ParadoxKeyedBlocks(ParadoxFile& file, const ParadoxHeader& h
     const std::string records = ReadBlockRecords(static_cast<uint16_t>(number), count);
     for (int r = 0; r < count; ++r) {
       const std::string_view key(records.data() + static_cast<size_t>(r) * recordSize, static_cast<size_t>(keyLength_));
+      if (!collation_->Knows(key))
+        throw DataError("The table " + file.Path() + " holds keys whose order under its sort order '" + header.sortOrder +
+                        "' is not known (only digits and blanks are); empty it first");
       if (!previousKey.empty() && !collation_->Less(previousKey, key))
         throw DataError("The table " + file.Path() + " holds records out of key order or a key twice");
       previousKey.assign(key);
@@ -199,6 +218,9 @@ void ParadoxKeyedBlocks::Insert(const std::vector<uint8_t>& record, ParadoxHeade
   const int recordSize = header.recordSize;
   const std::string key(reinterpret_cast<const char*>(record.data()), static_cast<size_t>(keyLength_));
   const std::string recordBytes(reinterpret_cast<const char*>(record.data()), record.size());
+  if (!collation_->Knows(key))
+    throw DataError("The key cannot be kept in order under the table's sort order '" + header.sortOrder +
+                    "': its text may hold only digits and blanks");
 
   // The block whose key range holds the key: the last one starting at or
   // before it, or the first block for a key before every other.

@@ -23,13 +23,21 @@ class ParadoxKeyedBlocks {
   // Returns the .PX path; DataError (with the reason) otherwise.
   static std::string CheckedIndexPath(const ParadoxHeader& header, const std::string& path);
 
+  // Opens the .PX and the secondary indexes' files for writing and checks
+  // them again, writing nothing: what EmptyIndex will need. DataError otherwise.
+  static void CheckIndexesWritable(const ParadoxHeader& header, const std::string& indexPath);
+
+  // The key order of the keyed table (header read): text keys under a sort
+  // order other than ascii are kept for values that sort as bytes only.
+  static ParadoxCollation KeyOrder(const ParadoxHeader& header);
+
   // Rewrites the .PX, and each secondary index's two files, as their headers
   // alone, as the BDE leaves the indexes of an emptied keyed table.
   static void EmptyIndex(const ParadoxHeader& header, const std::string& indexPath);
 
-  // Reads every record of the chain, checks that the keys rise strictly from
-  // record to record and that an index of the table can be built (DataError
-  // otherwise). Writes nothing.
+  // Reads every record of the chain, checks that each key's order is known
+  // (KeyOrder), that the keys rise strictly from record to record and that
+  // an index of the table can be built (DataError otherwise). Writes nothing.
   ParadoxKeyedBlocks(ParadoxFile& file, const ParadoxHeader& header, const ParadoxBlockChain& chain,
                      const std::string& indexPath);
   ~ParadoxKeyedBlocks();
@@ -47,8 +55,10 @@ class ParadoxKeyedBlocks {
   // back link and the block itself in that order; the caller then writes the
   // table header, whose block counters are updated in header and
   // headerStart, and calls WriteIndex. DataError("Key violation") when the
-  // key is in the table already, and for a table whose index would outgrow
-  // what we can build; nothing is written then.
+  // key is in the table already; DataError when the key's order under the
+  // table's sort order is not known (text other than digits and blanks under
+  // a sort order other than ascii), and for a table whose index would
+  // outgrow what we can build; nothing is written then.
   void Insert(const std::vector<uint8_t>& record, ParadoxHeader& header, std::vector<uint8_t>& headerStart);
 
   // Writes the indexes that match the blocks after the last Insert: the

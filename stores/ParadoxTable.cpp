@@ -76,8 +76,31 @@ struct ParadoxTable::Impl {
   int autoIncrementField = -1;
   std::optional<RegionalSettings> regional;
   std::unique_ptr<ParadoxKeyedBlocks> keyed;  // a keyed table's blocks and primary index
+  std::optional<ParadoxCollation> keyOrder;    // a keyed table's key order, once checked or open
 
   const RegionalSettings& Regional() const { return regional ? *regional : RegionalSettings::Current(); }
+
+  // The converters of the columns of the header read, and their lookup by name.
+  void LoadColumns() {
+    codePage = std::make_unique<CodePage>(header.codePage, header.sortOrder);
+    codecs.clear();
+    columnByName.clear();
+    autoIncrementField = -1;
+    for (size_t i = 0; i < header.fields.size(); ++i) {
+      const ParadoxField& field = header.fields[i];
+      codecs.emplace_back(field, codePage->ToUtf8(field.name), *codePage);
+      columnByName.emplace(AsciiLowered(codecs.back().Name()), static_cast<int>(i));
+      if (field.type == ParadoxType::AutoIncrement) autoIncrementField = static_cast<int>(i);
+    }
+  }
+
+  // The column of a key text field whose values are limited to byte order, or -1.
+  int LimitedKeyColumn(std::string_view name) const {
+    if (!keyOrder || !keyOrder->LimitedToByteOrder()) return -1;
+    const auto found = columnByName.find(AsciiLowered(std::string(name)));
+    if (found == columnByName.end() || found->second >= header.primaryKeyFields) return -1;
+    return header.fields[static_cast<size_t>(found->second)].type == ParadoxType::Alpha ? found->second : -1;
+  }
 };
 
 // Opens the file for writing under our lock and checks, reading only, that it
@@ -188,6 +211,7 @@ void ParadoxTable::Close() {
   impl_->columnByName.clear();
   impl_->codePage.reset();
   impl_->keyed.reset();
+  impl_->keyOrder.reset();
   impl_->file.reset();  // releases our lock
   impl_->state = State::Inactive;
 }
@@ -198,6 +222,20 @@ void ParadoxTable::SetTableName(const std::string& path) {
 }
 
 const std::string& ParadoxTable::TableName() const { return table_name_; }
+
+void ParadoxTable::CheckBeforeEmptying() {
+  Impl& impl = *impl_;
+  if (impl.state != State::Inactive) throw DataError(name_ + ": Cannot perform this operation on an open dataset");
+  impl.keyOrder.reset();
+  std::string indexPath;
+  // The checks of emptying itself, the lock taken and released again.
+  const auto file = OpenChecked(name_, table_name_, impl.header, false, nullptr, nullptr, &indexPath);
+  if (!indexPath.empty()) ParadoxKeyedBlocks::CheckIndexesWritable(impl.header, indexPath);
+  // What Open reads of the emptied table besides its header.
+  if (const auto validity = ValidityFileBeside(table_name_)) ParadoxValidity::Load(*validity);
+  impl.LoadColumns();
+  if (!indexPath.empty()) impl.keyOrder.emplace(ParadoxKeyedBlocks::KeyOrder(impl.header));
+}
 
 void ParadoxTable::EmptyTable() {
   if (impl_->state != State::Inactive) throw DataError(name_ + ": Cannot perform this operation on an open dataset");
@@ -232,16 +270,7 @@ void ParadoxTable::Open() {
   std::optional<ParadoxValidity> validity;
   std::unique_ptr<ParadoxKeyedBlocks> keyed;
   auto file = OpenChecked(name_, table_name_, impl.header, true, &chain, &validity, nullptr, &keyed);
-  impl.codePage = std::make_unique<CodePage>(impl.header.codePage, impl.header.sortOrder);
-  impl.codecs.clear();
-  impl.columnByName.clear();
-  impl.autoIncrementField = -1;
-  for (size_t i = 0; i < impl.header.fields.size(); ++i) {
-    const ParadoxField& field = impl.header.fields[i];
-    impl.codecs.emplace_back(field, impl.codePage->ToUtf8(field.name), *impl.codePage);
-    impl.columnByName.emplace(AsciiLowered(impl.codecs.back().Name()), static_cast<int>(i));
-    if (field.type == ParadoxType::AutoIncrement) impl.autoIncrementField = static_cast<int>(i);
-  }
+  impl.LoadColumns();
   impl.required.assign(impl.codecs.size(), false);
   impl.defaults.assign(impl.codecs.size(), std::nullopt);
   for (size_t i = 0; validity && i < impl.codecs.size(); ++i) {
@@ -255,6 +284,8 @@ void ParadoxTable::Open() {
   impl.lastBlockRecords = chain.empty() ? 0 : chain.back().second.RecordCount(impl.header.recordSize);
   impl.file = std::move(file);
   impl.keyed = std::move(keyed);
+  impl.keyOrder.reset();
+  if (impl.keyed) impl.keyOrder.emplace(ParadoxKeyedBlocks::KeyOrder(impl.header));
   impl.state = State::Browse;
 }
 
@@ -354,6 +385,27 @@ void ParadoxTable::Post() {
   impl.record.clear();
   impl.modified = false;
   impl.state = State::Browse;
+}
+
+int ParadoxTable::LimitedKeyColumnCount() const {
+  const Impl& impl = *impl_;
+  if (!impl.keyOrder || !impl.keyOrder->LimitedToByteOrder()) return 0;
+  int count = 0;
+  for (int i = 0; i < impl.header.primaryKeyFields; ++i)
+    if (impl.header.fields[static_cast<size_t>(i)].type == ParadoxType::Alpha) ++count;
+  return count;
+}
+
+bool ParadoxTable::IsLimitedKeyColumn(std::string_view column) const { return impl_->LimitedKeyColumn(column) >= 0; }
+
+bool ParadoxTable::KeepsKeyOrder(std::string_view column, std::string_view text) const {
+  const Impl& impl = *impl_;
+  const int index = impl.LimitedKeyColumn(column);
+  if (index < 0) return true;
+  // The bytes the column would store, in a record whose other fields are blank.
+  std::vector<uint8_t> record(static_cast<size_t>(impl.header.recordSize), 0);
+  impl.codecs[static_cast<size_t>(index)].SetFromString(record.data(), text, impl.Regional());
+  return impl.keyOrder->Knows(std::string_view(reinterpret_cast<const char*>(record.data()), record.size()));
 }
 
 ParadoxTable::State ParadoxTable::GetState() const { return impl_->state; }

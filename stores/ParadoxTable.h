@@ -44,11 +44,26 @@ class ParadoxTable {
   void SetTableName(const std::string& path);  // only while closed
   const std::string& TableName() const;
 
+  // On the closed table, reading only and writing nothing: checks what
+  // EmptyTable and a later Open of the emptied table need (a format we write,
+  // a sound header, our lock, permission to write the table and its index
+  // files, a readable validity file, a key order we can keep). Records and
+  // blocks are not looked at: emptying drops them. DataError otherwise; the
+  // table stays closed, and the key questions below can then be asked.
+  void CheckBeforeEmptying();
   void EmptyTable();  // on the closed table: removes every record
   void Open();        // raises DataError for anything that is no table we can write
   void Append();      // a blank new record becomes current (insert state)
   TargetField FieldByName(std::string_view name);  // "Table1: Field 'x' not found"
   void Post();        // checks required columns, writes the record, browse state
+
+  // A keyed table's text key columns whose sort order keeps only digits and
+  // blanks in a known order (none under ascii), after CheckBeforeEmptying or Open.
+  int LimitedKeyColumnCount() const;
+  bool IsLimitedKeyColumn(std::string_view column) const;
+  // False when text, stored into the column as SetAsString stores it, would
+  // give a key whose order cannot be kept; true for any other column.
+  bool KeepsKeyOrder(std::string_view column, std::string_view text) const;
 
   State GetState() const;
   const std::string& Name() const;

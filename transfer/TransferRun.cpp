@@ -155,11 +155,17 @@ void TransferRun::RzBitBtn1Click(const void* /*Sender*/) {
 
   // The target is only emptied once the source is open, so that a source that
   // cannot be reached leaves the orientation program's students in place. A
-  // trial open first tells a file that is no usable table, touching nothing.
+  // check first tells a file that cannot be emptied and then written, reading
+  // only; what its records and blocks hold does not matter, as emptying drops
+  // them.
+  bool targetUsable = false;
   try {
-    Table1.Open();
-    Table1.Close();
+    Table1.CheckBeforeEmptying();
+    targetUsable = StudentCodesKeepKeyOrder();
   } catch (const std::exception&) {
+    targetUsable = false;
+  }
+  if (!targetUsable) {
     Show(view_, kMessageC);
     view_.FocusTargetPath();
     return;
@@ -208,6 +214,16 @@ std::string TransferRun::OpenableSourcePath(std::unique_ptr<SourceCopy>& copy) {
   view_.SourceRestoring(lines);
   copy = std::make_unique<SourceCopy>(path, [&](const std::string&) { view_.SourceRestoring(++lines); });
   return copy->DatabasePath();
+}
+
+bool TransferRun::StudentCodesKeepKeyOrder() {
+  const int limited = Table1.LimitedKeyColumnCount();
+  if (limited == 0) return true;
+  // Of the columns the run writes only the student code is known before the
+  // source is read: the school code followed by the ordinal's digits, so the
+  // school code decides for every record of the run.
+  if (limited > 1 || !Table1.IsLimitedKeyColumn("CODE_E")) return false;
+  return Table1.KeepsKeyOrder("CODE_E", view_.GetSchoolCode() + PadIndexEtu(1));
 }
 
 void TransferRun::ExportNotes() {

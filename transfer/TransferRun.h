@@ -68,6 +68,10 @@ class TransferRun {
   // The column of Table1 named so; inside a run each name is looked up once
   // (the table stays open for the whole run), by the address of its literal.
   TargetField TargetColumn(const char* column);
+  // Whether every student code the run will post can be kept in the order of
+  // a keyed target whose text keys are limited to digits and blanks (always
+  // true for any other target); asked once the target has been checked.
+  bool StudentCodesKeepKeyOrder();
   // Advances the bar unless it already stands at its maximum.
   void StepProgressWithinMaximum();
 

@@ -233,6 +233,69 @@ INSTANTIATE_TEST_SUITE_P(Samples, DuplicateKey,
                            return name + "_" + std::to_string(info.param.recordNumber);
                          });
 
+// The keyed samples whose text key is under another sort order than ascii
+// (HERCULES: one text field; SERVER: two), emptied: keys of digits and blanks
+// post in key order, for our reader, for pxlib and in the index; a key
+// holding a letter fails at Post before a byte of the family changes, and
+// the record stays current.
+class ByteOrderTextKey : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ByteOrderTextKey, TakesDigitsAndBlanksAndRefusesLettersBeforeWriting) {
+  TempDir dir;
+  const std::string db = CopyFamily(GetParam(), dir);
+  const std::string px = SiblingOf(db, ".px");
+  const ParadoxReader reader(db);
+  const int keyFields = reader.Header().primaryKeyFields;
+  const std::vector<std::string> names = reader.FieldNames();
+
+  ParadoxTable table;
+  table.SetTableName(db);
+  table.EmptyTable();
+  table.Open();
+  ASSERT_EQ(table.LimitedKeyColumnCount(), keyFields);
+  // The value goes into the last key field; any field before it (SERVER's
+  // one-character first field) holds the digit 1.
+  const size_t last = static_cast<size_t>(keyFields) - 1;
+  const auto post = [&](const std::string& value) {
+    table.Append();
+    for (size_t f = 0; f < last; ++f) table.FieldByName(names[f]).SetAsString("1");
+    table.FieldByName(names[last]).SetAsString(value);
+    table.Post();
+  };
+  const std::vector<std::string> values = {"20", "3", "1 5", "100", "1", "10", " 2", "0007"};
+  for (const auto& value : values) post(value);
+
+  const std::string dbBefore = FileText(db);
+  const std::string pxBefore = FileText(px);
+  for (const std::string letters : {"1A", "NEW_CUST", "1-2", "\xD8\xA8"}) {
+    SCOPED_TRACE(letters);
+    EXPECT_FALSE(table.KeepsKeyOrder(names[last], letters));
+    EXPECT_THROW(post(letters), DataError);
+    EXPECT_EQ(table.GetState(), ParadoxTable::State::Insert);
+    EXPECT_EQ(FileText(db), dbBefore);
+    EXPECT_EQ(FileText(px), pxBefore);
+  }
+  table.Close();
+
+  // In byte order, which the sort order shares for these characters; the
+  // readers agree and the index matches the blocks.
+  std::vector<std::string> expected = values;
+  std::sort(expected.begin(), expected.end());
+  const auto rows = ParadoxReader(db).ReadRows();
+  ASSERT_EQ(rows.size(), expected.size());
+  PxlibTable pxlib(db);
+  const auto pxlibRows = pxlib.Rows();
+  ASSERT_EQ(pxlibRows.size(), expected.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].Values()[last].value_or(""), expected[i]) << "record " << i;
+    EXPECT_EQ(pxlibRows[i][last].value_or(""), expected[i]) << "record " << i;
+  }
+  ExpectIndexMatchesData(db);
+  EXPECT_TRUE(PxlibAcceptsIndex(db, px));
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ByteOrderTextKey, ::testing::Values("db/HERCULES.DB", "db/SERVER.DB"), TestName);
+
 // Keyed tables the engine cannot keep right are refused before anything in
 // their family is touched.
 struct RefusedCase {
@@ -296,8 +359,8 @@ TEST_P(RefusedKeyed, IsRefusedWithNothingChanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     NotKeptInOrder, RefusedKeyed,
-    ::testing::Values(RefusedCase{"TextKeyUnderAnsi850", "db/HERCULES.DB", true, NoDamage},
-                      RefusedCase{"TwoTextKeysUnderAnsi850", "db/SERVER.DB", true, NoDamage},
+    ::testing::Values(RefusedCase{"TextKeyHoldingLettersUnderAnsi850", "db/HERCULES.DB", false, NoDamage},
+                      RefusedCase{"TwoTextKeysHoldingLettersUnderAnsi850", "db/SERVER.DB", false, NoDamage},
                       RefusedCase{"CompositeSecondaryIndex", "db/AREACODES.DB", true, NoDamage},
                       RefusedCase{"SecondaryIndexOnKeyedTable", "db/CUSTOMER.DB", true, NoDamage},
                       RefusedCase{"SecondaryIndexCopiedBeside", "geog/tblAC.DB", true, SecondaryIndexBeside},

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "ParadoxIndex.h"
 #include "ParadoxIndexTableFile.h"
 #include "ParadoxReader.h"
+#include "ParadoxCreate.h"
 #include "PxlibTable.h"
 #include "RunView.h"
 #include "SampleTarget.h"
@@ -57,36 +61,22 @@ SourceFixture::Student Student(int id, int inde, int indc) {
   return s;
 }
 
-TEST(KeyedTransfer, EveryStudentLandsInKeyOrderWithTheIndexInStep) {
-  TempDir dir;
-  const std::string target = dir.File("ELEVE.DB");
-  const std::string source = dir.File("data.ib");
-  SampleTargetOptions options;
-  options.keyed = true;
-  options.staleRows = 40;  // several blocks of stale rows the run must remove
-  WriteSampleTarget(target, options);
-  ASSERT_EQ(ParadoxReader(target).Header().primaryKeyFields, 1);
-  ASSERT_EQ(ParadoxReader(target).RecordCount(), 40);
-  ASSERT_TRUE(PxlibAcceptsIndex(target, SiblingOf(target, ".px")));
+// A pedagogy database of four classes, students listed out of their order
+// within each class.
+constexpr int kStudents = 120;
 
-  // Four classes, students listed out of their order within each class.
-  constexpr int kStudents = 120;
-  {
-    SourceFixture fixture(source);
-    fixture.AddLevel({});
-    for (int c = 1; c <= 4; ++c) fixture.AddClass(c, 20 + c, "4م" + std::to_string(c), {});
-    for (int id = 1; id <= kStudents; ++id) fixture.AddStudent(Student(id, (id * 37) % 127, 21 + id % 4));
-  }
+void WriteSchool(const std::string& source) {
+  SourceFixture fixture(source);
+  fixture.AddLevel({});
+  for (int c = 1; c <= 4; ++c) fixture.AddClass(c, 20 + c, "4م" + std::to_string(c), {});
+  for (int id = 1; id <= kStudents; ++id) fixture.AddStudent(Student(id, (id * 37) % 127, 21 + id % 4));
+}
 
-  QuietView view;
-  view.target = target;
-  view.source = source;
-  TransferRun run(view);
-  run.RzBitBtn1Click(nullptr);
-  ASSERT_TRUE(view.messages.empty()) << view.messages.front();
+// After a complete run: every student once, none of the stale rows, in key
+// order, as our reader and pxlib read them; the index names every block with
+// its first key and count, tied to the table as the samples' indexes are.
+void ExpectEveryStudentInKeyOrder(const std::string& target, const QuietView& view, TransferRun& run) {
   EXPECT_EQ(run.RecordsPosted(), kStudents);
-
-  // Every student once, none of the stale rows, in key order.
   const auto rows = ParadoxReader(target).ReadRows();
   ASSERT_EQ(rows.size(), static_cast<size_t>(kStudents));
   std::vector<std::string> codes;
@@ -120,7 +110,155 @@ TEST(KeyedTransfer, EveryStudentLandsInKeyOrderWithTheIndexInStep) {
     EXPECT_EQ(entries[i].count, blocks[i].recordCount);
     EXPECT_EQ(entries[i].key, blocks[i].firstKey);
   }
+  EXPECT_EQ(index.sortOrderCode, data.sortOrderCode);
   EXPECT_EQ(index.tableChangeTie, ParadoxIndexTableTie(data.changeCount1, data.sortOrderCode));
+}
+
+TEST(KeyedTransfer, EveryStudentLandsInKeyOrderWithTheIndexInStep) {
+  TempDir dir;
+  const std::string target = dir.File("ELEVE.DB");
+  const std::string source = dir.File("data.ib");
+  SampleTargetOptions options;
+  options.keyed = true;
+  options.staleRows = 40;  // several blocks of stale rows the run must remove
+  WriteSampleTarget(target, options);
+  ASSERT_EQ(ParadoxReader(target).Header().primaryKeyFields, 1);
+  ASSERT_EQ(ParadoxReader(target).RecordCount(), 40);
+  ASSERT_TRUE(PxlibAcceptsIndex(target, SiblingOf(target, ".px")));
+  WriteSchool(source);
+
+  QuietView view;
+  view.target = target;
+  view.source = source;
+  TransferRun run(view);
+  run.RzBitBtn1Click(nullptr);
+  ASSERT_TRUE(view.messages.empty()) << view.messages.front();
+  ExpectEveryStudentInKeyOrder(target, view, run);
+}
+
+// A sort order (language driver) that a sample table carries.
+struct SortOrder {
+  std::string name;
+  uint8_t code = 0;
+  bool operator<(const SortOrder& other) const { return name < other.name; }
+};
+
+// Every named sort order among the sample tables, once each.
+std::vector<SortOrder> SampleSortOrders() {
+  std::set<SortOrder> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(SamplesDir())) {
+    if (!entry.is_regular_file() || Lower(entry.path().extension().string()) != ".db") continue;
+    try {
+      const auto table = ParadoxIndexTableFile::Load(entry.path().string());
+      if (!table.sortOrderName.empty()) found.insert({table.sortOrderName, table.sortOrderCode});
+    } catch (const std::exception&) {
+      // a table that cannot be read (a password) names no order here
+    }
+  }
+  return {found.begin(), found.end()};
+}
+
+// The keyed student table under each sort order the samples carry: a numeric
+// school code gives keys of digits, which every order sorts as bytes, so the
+// run writes every student in key order; a school code holding a letter under
+// any order but ascii cannot be kept in key order, so the start request
+// answers with message C before the source is opened, and the table and its
+// index keep every byte.
+TEST(KeyedTransfer, UnderEverySampleSortOrderDigitsTransferAndLettersAreRefusedFirst) {
+  const auto orders = SampleSortOrders();
+  ASSERT_GE(orders.size(), 4u);
+  std::set<std::string> names;
+  for (const auto& order : orders) names.insert(order.name);
+  for (const char* expected : {"ascii", "ANSII850", "DBWINUS0"}) EXPECT_TRUE(names.count(expected)) << expected;
+  TempDir schoolDir;
+  const std::string source = schoolDir.File("data.ib");
+  WriteSchool(source);
+
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.name);
+    TempDir dir;
+    const std::string target = dir.File("ELEVE.DB");
+    SampleTargetOptions options;
+    options.keyed = true;
+    options.staleRows = 20;
+    options.sortOrder = order.name;
+    options.sortOrderId = order.code;
+    WriteSampleTarget(target, options);
+
+    // Letters first: refused unless the order is ascii, with nothing touched
+    // and the source never opened (a missing database would give message D).
+    const std::string dbBefore = FileText(target);
+    const std::string pxBefore = FileText(SiblingOf(target, ".px"));
+    {
+      QuietView view;
+      view.target = target;
+      view.source = dir.File("not-a-database.ib");
+      std::ofstream(view.source) << "no database";
+      view.school = "31A";
+      TransferRun run(view);
+      run.RzBitBtn1Click(nullptr);
+      ASSERT_EQ(view.messages.size(), 1u);
+      if (order.code == 0) {
+        EXPECT_EQ(view.messages.front(), "لا أستطيع الاتصال بقاعدة بيانات rorirodiz ");  // D
+      } else {
+        EXPECT_EQ(view.messages.front(),
+                  "لا أستطيع الاتصال بقاعدة معطيات برنامج تسيير التوجيه لأن الملف المحدد غير صالح");  // C
+        EXPECT_EQ(FileText(target), dbBefore);
+        EXPECT_EQ(FileText(SiblingOf(target, ".px")), pxBefore);
+      }
+    }
+
+    QuietView view;
+    view.target = target;
+    view.source = source;
+    view.school = "31";
+    TransferRun run(view);
+    run.RzBitBtn1Click(nullptr);
+    ASSERT_TRUE(view.messages.empty()) << view.messages.front();
+    ExpectEveryStudentInKeyOrder(target, view, run);
+  }
+}
+
+// A key of two text columns, CODE_E and SEXE: under ascii the run writes it;
+// under another sort order the run fills SEXE from the source, which the
+// start request cannot know before the source is read, so it answers with
+// message C and the table keeps every byte, however numeric the school code.
+TEST(KeyedTransfer, ASecondTextKeyColumnUnderAnotherSortOrderIsRefusedFirst) {
+  TempDir schoolDir;
+  WriteSchool(schoolDir.File("data.ib"));
+  const struct {
+    const char* sortOrder;
+    int code;
+    bool refused;
+  } cases[] = {{"ascii", 0x00, false}, {"ANSII850", 0x11, true}, {"DBWINUS0", 0x4C, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sortOrder);
+    TempDir dir;
+    const std::string target = dir.File("ELEVE.DB");
+    ParadoxCreateOptions create;
+    create.codePage = 1256;
+    create.sortOrder = c.sortOrder;
+    create.sortOrderId = c.code;
+    create.keyFields = 2;  // CODE_E and SEXE
+    CreateParadoxTable(target, EleveFieldSpecs(), create);
+    const std::string dbBefore = FileText(target);
+    const std::string pxBefore = FileText(SiblingOf(target, ".px"));
+
+    QuietView view;
+    view.target = target;
+    view.source = schoolDir.File("data.ib");
+    TransferRun run(view);
+    run.RzBitBtn1Click(nullptr);
+    if (!c.refused) {
+      EXPECT_TRUE(view.messages.empty());
+      EXPECT_EQ(ParadoxReader(target).RecordCount(), kStudents);
+      continue;
+    }
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages.front(), "لا أستطيع الاتصال بقاعدة معطيات برنامج تسيير التوجيه لأن الملف المحدد غير صالح");
+    EXPECT_EQ(FileText(target), dbBefore);
+    EXPECT_EQ(FileText(SiblingOf(target, ".px")), pxBefore);
+  }
 }
 
 }  // namespace

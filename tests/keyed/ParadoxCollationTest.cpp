@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 #include "DataError.h"
@@ -111,6 +112,75 @@ TEST(KeyOrder, FieldsCompareInKeyOrderAndShorterTextFirst) {
     EXPECT_EQ(collation.Compare(c.b, c.a), -c.expected);
   }
   EXPECT_THROW(collation.Compare("AB", "AB"), DataError);
+}
+
+// Every keyed sample whose key holds text, under each sort order they carry:
+// wherever two neighbouring records first differ at a digit, a blank or the
+// zero padding on both sides, the record stored first holds the smaller byte.
+// This is what lets a text key under any sort order be kept for values made
+// of digits (and blanks): such neighbours show under every order.
+TEST(KeyOrder, DigitsAndPaddingSortAsBytesUnderEverySampleSortOrder) {
+  std::map<std::string, int> neighbours;  // by sort order name
+  for (const auto& sample : KeyedSampleTables()) {
+    SCOPED_TRACE(sample);
+    TempDir dir;
+    const auto table = ParadoxIndexTableFile::Load(CopyFamily(sample, dir));
+    std::vector<bool> isText;  // for each byte of the key
+    for (const auto& field : KeyFields(table)) isText.insert(isText.end(), field.size, field.type == 0x01);
+    if (std::find(isText.begin(), isText.end(), true) == isText.end()) continue;
+    int& shown = neighbours[table.sortOrderName.empty() ? "ascii" : table.sortOrderName];
+    const auto stored = RecordsInStoredOrder(table);
+    for (size_t i = 1; i < stored.size(); ++i) {
+      size_t at = 0;
+      while (at < isText.size() && stored[i - 1][at] == stored[i][at]) ++at;
+      if (at == isText.size() || !isText[at]) continue;
+      const auto a = static_cast<uint8_t>(stored[i - 1][at]);
+      const auto b = static_cast<uint8_t>(stored[i][at]);
+      if ((a == 0 || ParadoxCollation::SortsAsByte(a)) && (b == 0 || ParadoxCollation::SortsAsByte(b))) {
+        EXPECT_LT(a, b) << "records " << i - 1 << " and " << i;
+        ++shown;
+      }
+    }
+  }
+  for (const auto& [order, shown] : neighbours) EXPECT_GT(shown, 0) << order;
+  EXPECT_TRUE(neighbours.count("ANSII850") && neighbours.count("DBWINUS0"));
+}
+
+// A primary key's text under another sort order than ascii: accepted, its
+// values limited to digits and blanks before the zero padding.
+TEST(KeyOrder, TextKeysUnderOtherSortOrdersKeepDigitsAndBlanksOnly) {
+  const struct {
+    const char* sortOrder;
+    uint8_t code;
+    std::string value;  // an alpha field of 6, as a record stores it
+    bool known;
+  } cases[] = {
+      {"ANSII850", 0x11, std::string("310001", 6), true},
+      {"ANSII850", 0x11, std::string("31 001", 6), true},
+      {"ANSII850", 0x11, std::string("0001\0\0", 6), true},
+      {"ANSII850", 0x11, std::string(6, '\0'), true},            // blank
+      {"DBWINUS0", 0x4C, std::string("123456", 6), true},
+      {"ANSII850", 0x11, std::string("31A001", 6), false},
+      {"DBWINUS0", 0x4C, std::string("31a001", 6), false},
+      {"ANSII850", 0x11, std::string("31-001", 6), false},
+      {"ANSII850", 0x11, std::string("31\xD9\x01\0\0", 6), false},  // an Arabic letter
+      {"ANSII850", 0x11, std::string("31\0\x30\0\0", 6), false},    // a digit after the padding
+      {"ascii", 0x00, std::string("31A001", 6), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sortOrder) + " " + c.value);
+    // A text field and a short, as in a key of two fields.
+    const std::vector<ParadoxKeyField> fields = {{0x01, 6}, {0x03, 2}};
+    EXPECT_EQ(ParadoxCollation::UnsupportedReason(c.sortOrder, c.code, fields,
+                                                  ParadoxCollation::TextOrder::ByteOrderText),
+              "");
+    const ParadoxCollation collation(c.sortOrder, c.code, fields, ParadoxCollation::TextOrder::ByteOrderText);
+    EXPECT_EQ(collation.LimitedToByteOrder(), c.code != 0);
+    EXPECT_EQ(collation.Knows(c.value + "\x80\x05"), c.known);
+  }
+  // A field type whose order we do not know stays refused.
+  EXPECT_NE(ParadoxCollation::UnsupportedReason("ANSII850", 0x11, {{0x17, 4}}, ParadoxCollation::TextOrder::ByteOrderText),
+            "");
 }
 
 }  // namespace

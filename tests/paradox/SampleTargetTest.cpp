@@ -34,7 +34,7 @@ size_t FieldNumbersOffset(const std::vector<uint8_t>& header) {
 TEST(SampleTarget, HoldsTheTransferColumnsAndStaleRows) {
   TempDir dir;
   const std::string path = dir.File("ELEVE.DB");
-  WriteSampleTarget(path, {false, 7, 3});
+  WriteSampleTarget(path, {.keyed = false, .staleRows = 7, .seed = 3});
   const ParadoxReader reader(path);
   const std::vector<std::string> names = reader.FieldNames();
   const std::vector<std::string> written = EleveTransferColumns();
@@ -55,7 +55,7 @@ TEST(SampleTarget, HoldsTheTransferColumnsAndStaleRows) {
 TEST(SampleTarget, HeaderFollowsTheBdesParadox7Tables) {
   TempDir dir;
   const std::string path = dir.File("ELEVE.DB");
-  WriteSampleTarget(path, {false, 0, 1});
+  WriteSampleTarget(path, {.keyed = false, .staleRows = 0, .seed = 1});
   const std::vector<uint8_t> ours = FileBytes(path);
   const std::vector<uint8_t> bde = FileBytes(CopySampleFamily("db/DECIMAL.DB", dir));  // made by the BDE, Paradox 7
   // Bytes every BDE-made Paradox 7 table carries alike.
@@ -78,7 +78,7 @@ TEST(SampleTarget, HeaderFollowsTheBdesParadox7Tables) {
 TEST(SampleTarget, EveryTransferColumnTakesItsKindOfValue) {
   TempDir dir;
   const std::string path = dir.File("ELEVE.DB");
-  WriteSampleTarget(path, {false, 3, 9});
+  WriteSampleTarget(path, {.keyed = false, .staleRows = 3, .seed = 9});
   ParadoxTable table;
   table.SetRegionalSettings(RegionalSettings(',', "dd/MM/yyyy"));
   table.SetTableName(path);
@@ -123,7 +123,7 @@ TEST(SampleTarget, KeyedOnTheStudentCodeWithItsIndex) {
   TempDir dir;
   const std::string path = dir.File("ELEVE.DB");
   const std::string index = dir.File("ELEVE.PX");
-  WriteSampleTarget(path, {true, 30, 2});
+  WriteSampleTarget(path, {.keyed = true, .staleRows = 30, .seed = 2});
   const ParadoxReader reader(path);
   EXPECT_EQ(reader.Header().primaryKeyFields, 1);
   EXPECT_EQ(reader.Header().fileType, 0);
@@ -156,7 +156,7 @@ TEST(SampleTarget, KeyedOnTheStudentCodeWithItsIndex) {
   EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
   EXPECT_EQ(std::set<std::string>(codes.begin(), codes.end()).size(), codes.size());
 
-  WriteSampleTarget(path, {false, 3, 2});
+  WriteSampleTarget(path, {.keyed = false, .staleRows = 3, .seed = 2});
   EXPECT_FALSE(std::filesystem::exists(index)) << "an unkeyed table has no index";
   EXPECT_EQ(ParadoxReader(path).Header().primaryKeyFields, 0);
 }

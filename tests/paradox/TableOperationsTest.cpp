@@ -365,8 +365,7 @@ std::string HeaderWithMissingBlocks() {
 
 INSTANTIATE_TEST_SUITE_P(
     NotWritable, RefusedTable,
-    ::testing::Values(RefusedCase{"KeyedTextUnderAnsi850", "db/HERCULES.DB", nullptr, ""},
-                      RefusedCase{"KeyedHeaderWithoutIndexFile", "db/GENERAL.DB", "GENERAL.PX", ""},
+    ::testing::Values(RefusedCase{"KeyedHeaderWithoutIndexFile", "db/GENERAL.DB", "GENERAL.PX", ""},
                       RefusedCase{"SecondaryIndexOnly", "joins/case.db", nullptr, ""},
                       RefusedCase{"SecondaryIndexGroup", "joins/indexed.db", nullptr, ""},
                       RefusedCase{"PasswordProtected", "encrypt/encrypted.db", nullptr, ""},

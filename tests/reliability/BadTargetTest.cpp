@@ -166,15 +166,6 @@ TEST(BadTarget, EachGetsItsStartMessageAndNothingChanges) {
          return dir.File("ELEVE.DB");
        },
        kMessageC, false},
-      {"random bytes behind a real header",
-       [](const TempDir& dir) {
-         const std::string path = SampleTable(dir, "ELEVE.DB");
-         const std::string bytes = FileBytes(path);
-         const size_t headerSize = static_cast<unsigned char>(bytes[2]) | (static_cast<unsigned char>(bytes[3]) << 8);
-         WriteBytes(path, bytes.substr(0, headerSize) + RandomBytes(bytes.size() - headerSize, 89));
-         return path;
-       },
-       kMessageC, false},
       {"a password-protected table",
        [](const TempDir& dir) {
          const fs::path sample = fs::path(ELEVE_SAMPLES_DIR) / "encrypt" / "encrypted.db";

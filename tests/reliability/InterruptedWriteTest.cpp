@@ -112,8 +112,8 @@ void CutEmptyingShort(const std::string& path) {
   ASSERT_TRUE(file.good()) << path;
 }
 
-// A table whose emptying was cut short is read as empty, its trial Open
-// passes and the next run fills it: the start request is never blocked.
+// A table whose emptying was cut short is read as empty, the check before
+// emptying passes and the next run fills it: the start request is never blocked.
 TEST(InterruptedEmptying, LeavesAnEmptyTableTheNextRunFills) {
   RunOver run(100);
   CutEmptyingShort(run.target);

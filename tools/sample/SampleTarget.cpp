@@ -71,6 +71,10 @@ void WriteSampleTarget(const std::string& path, const SampleTargetOptions& optio
     create.sortOrder = "ascii";
     create.sortOrderId = 0;
   }
+  if (!options.sortOrder.empty()) {
+    create.sortOrder = options.sortOrder;
+    create.sortOrderId = options.sortOrderId;
+  }
   std::error_code ignored;
   std::filesystem::remove(std::filesystem::path(path).replace_extension(".PX"), ignored);  // an earlier table's index
   CreateParadoxTable(path, EleveFieldSpecs(), create);

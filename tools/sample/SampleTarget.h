@@ -10,6 +10,10 @@ struct SampleTargetOptions {
   bool keyed = false;   // primary key CODE_E (a .PX beside the table)
   int staleRows = 5;    // rows already in the table before any transfer
   uint32_t seed = 1;
+  // The language driver's sort order and its code; empty: ascii when keyed,
+  // else ANSII850.
+  std::string sortOrder;
+  int sortOrderId = 0;
 };
 
 // Creates (or replaces) the table file at path; raises DataError on failure.
