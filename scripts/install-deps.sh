@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-noto-core
   xvfb x11-apps imagemagick xauth
+  librsvg2-bin desktop-file-utils
 )
 
 missing=()
