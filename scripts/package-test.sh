@@ -119,4 +119,16 @@ listed=$("$root/usr/bin/eleve-show" "$work/school/ELEVE.DB" --count 1)
 echo "$listed"
 [ "$written" = 120 ] || fail "the run wrote '$written' students, the sample school has 120"
 grep -q ": 120 records$" <<<"$listed" || fail "ELEVE.DB does not hold the 120 students"
+echo "lock folders of the embedded engine:"
+ls -ld /tmp/firebird /tmp/firebird-"$(id -u nobody)" 2>/dev/null || true
+
+echo "-- the window program as nobody (offscreen, still running after 3 s)"
+set +e
+setpriv --reuid=nobody --regid=nogroup --clear-groups \
+  env -i PATH=/usr/bin:/bin HOME=/nonexistent QT_QPA_PLATFORM=offscreen \
+  timeout 3 "$root/usr/bin/eleve-transfer" >"$work/window.log" 2>&1
+status=$?
+set -e
+[ "$status" -eq 124 ] || { cat "$work/window.log"; fail "the window program ended with $status"; }
+echo "the window program started"
 echo "== package: every check passed"
