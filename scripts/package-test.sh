@@ -36,9 +36,10 @@ version=$(sed -n 's/^project(eleve_transfer VERSION \([0-9.]*\).*/\1/p' CMakeLis
 depends=$(field Depends)
 echo "Version: $(field Version)"
 echo "Depends: $depends"
+depended=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
 for needed in libfbclient2 firebird3.0-server-core qt6-qpa-plugins libqt6core6 libqt6gui6 libqt6widgets6 \
               libqt6svg6 libstdc++6 libc6; do
-  grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed"
+  grep -qxF "$needed" <<<"$depended" || fail "Depends lacks $needed"
 done
 
 echo "-- file list"
