@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core fonts-noto-core
   locales-all
   xvfb x11-apps imagemagick xauth
+  librsvg2-bin desktop-file-utils
 )
 
 missing=()

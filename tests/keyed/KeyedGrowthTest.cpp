@@ -128,6 +128,7 @@ TEST(KeyedGrowth, PxlibTakesOurSingleLevelIndexWhileTheTableGrows) {
 
 // two.db: a BDE-made empty table keyed on two long integer fields.
 TEST(KeyedGrowth, AKeyOfTwoFieldsOrdersByTheFirstThenTheSecond) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const std::string db = CopyFamily("joins/two.db", dir);
   const ParadoxReader reader(db);
@@ -338,6 +339,7 @@ TEST(KeyedCrash, APostCutShortAfterItsBlockOpensWithTheRecord) {
 // Validity files of real tables put beside keyed tables of ours with the same
 // first field: the required key field, and a default that makes a key.
 TEST(KeyedValidity, ARequiredKeyFieldMustHaveAValue) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const std::string db = CreateSmallKeyedTable(dir, {{"A", 'A', 20}, {"Note", 'A', 10}}, 1);
   std::filesystem::copy_file(std::filesystem::path(SamplesDir()) / "joins/paradox-ascii.val", dir.File("KEYED.VAL"));
@@ -366,6 +368,7 @@ TEST(KeyedValidity, ARequiredKeyFieldMustHaveAValue) {
 }
 
 TEST(KeyedValidity, ADefaultFillsTheKeyOnceAndThenViolatesIt) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const std::string db = CreateSmallKeyedTable(dir, {{"BOOL", 'L', 0}, {"Note", 'A', 10}}, 1);
   std::filesystem::copy_file(std::filesystem::path(SamplesDir()) / "fields/logical.val", dir.File("KEYED.VAL"));

@@ -95,6 +95,7 @@ std::vector<PxlibRow> AsShown(std::vector<PxlibRow> rows) {
 class KeyedRefill : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(KeyedRefill, EmptiedAndRefilledInShuffledOrderHoldsTheOriginalsInKeyOrder) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const std::string db = CopyFamily(GetParam(), dir);
   const std::string px = SiblingOf(db, ".px");
@@ -183,6 +184,7 @@ struct DuplicateCase {
 class DuplicateKey : public ::testing::TestWithParam<DuplicateCase> {};
 
 TEST_P(DuplicateKey, IsAKeyViolationThatChangesNothing) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const std::string db = CopyFamily(GetParam().sample, dir);
   const std::string px = SiblingOf(db, ".px");
@@ -339,6 +341,7 @@ void SecondaryIndexBeside(const std::string& db, const TempDir& dir) {
 class RefusedKeyed : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedKeyed, IsRefusedWithNothingChanged) {
+  SKIP_WITHOUT_SAMPLES();
   const RefusedCase& c = GetParam();
   TempDir dir;
   const std::string db = CopyFamily(c.sample, dir);

@@ -30,8 +30,8 @@ std::vector<std::string> SamplesWithExtension(const std::string& extension) {
 }  // namespace
 
 std::string SamplesDir() {
-  const std::string dir = ELEVE_SAMPLES_DIR;
-  if (!fs::is_directory(dir)) ADD_FAILURE() << "The Paradox sample tables are missing: no folder " << dir;
+  const std::string dir = FoundSamplesDir();
+  if (dir.empty()) ADD_FAILURE() << MissingSamplesLine();
   return dir;
 }
 

@@ -9,6 +9,7 @@
 #include "ParadoxIndexTableFile.h"
 #include "ParadoxReader.h"
 #include "ParadoxTable.h"
+#include "SampleTables.h"
 #include "TempDir.h"
 
 // The samples folder; fails the calling test with a clear message when missing.

@@ -30,6 +30,7 @@ std::vector<std::string> RecordsInStoredOrder(const ParadoxIndexTableFile& table
 const std::vector<std::string> kUnsupported = {"db/AREACODES.DB", "db/HERCULES.DB", "db/SERVER.DB"};
 
 TEST(KeyOrder, OurComparisonPutsEverySampleInTheOrderTheBdeStoredIt) {
+  SKIP_WITHOUT_SAMPLES();
   std::mt19937 random(20261217);
   std::vector<std::string> unsupported;
   int checked = 0;

@@ -45,6 +45,7 @@ size_t FirstDifference(const std::string& a, const std::string& b) {
 }
 
 TEST(KeyedSamples, AreThere) {
+  SKIP_WITHOUT_SAMPLES();
   // The checks below loop over these; an empty list would make them pass vacuously.
   const auto tables = KeyedSampleTables();
   EXPECT_GE(tables.size(), 20u);
@@ -52,6 +53,7 @@ TEST(KeyedSamples, AreThere) {
 }
 
 TEST(PrimaryIndexRead, EveryEntryNamesTheFirstKeyAndCountOfItsDataBlock) {
+  SKIP_WITHOUT_SAMPLES();
   for (const auto& sample : KeyedSampleTables()) {
     SCOPED_TRACE(sample);
     TempDir dir;
@@ -80,6 +82,7 @@ TEST(PrimaryIndexRead, EveryEntryNamesTheFirstKeyAndCountOfItsDataBlock) {
 }
 
 TEST(PrimaryIndexRead, TwoLevelIndexHasItsRootAndLeavesWhereTheBdePutThem) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const auto index = ParadoxPrimaryIndex::Load(SiblingOf(CopyFamily("areas/ZIPCODES.DB", dir), ".px"));
   EXPECT_EQ(index.levels, 2);
@@ -96,6 +99,7 @@ TEST(PrimaryIndexRead, TwoLevelIndexHasItsRootAndLeavesWhereTheBdePutThem) {
 }
 
 TEST(PrimaryIndexWrite, RebuildingEachSampleIndexFromItsDataGivesTheSameBytes) {
+  SKIP_WITHOUT_SAMPLES();
   int identical = 0;
   for (const auto& sample : KeyedSampleTables()) {
     SCOPED_TRACE(sample);
@@ -127,6 +131,7 @@ TEST(PrimaryIndexWrite, RebuildingEachSampleIndexFromItsDataGivesTheSameBytes) {
 // table. It adds up the counts of every level, so it refuses any two-level
 // index, the BDE's own as well; there it must judge ours as it judges theirs.
 TEST(PrimaryIndexWrite, PxlibAcceptsTheRebuiltIndex) {
+  SKIP_WITHOUT_SAMPLES();
   for (const auto& sample : KeyedSampleTables()) {
     SCOPED_TRACE(sample);
     TempDir dir;
@@ -144,6 +149,7 @@ TEST(PrimaryIndexWrite, PxlibAcceptsTheRebuiltIndex) {
 }
 
 TEST(PrimaryIndexWrite, AnEmptiedTableGetsTheHeaderOnlyIndexTheBdeLeaves) {
+  SKIP_WITHOUT_SAMPLES();
   // joins/primary.px is a BDE-made index of an empty keyed table.
   TempDir dir;
   const std::string db = CopyFamily("joins/primary.db", dir);
@@ -154,6 +160,7 @@ TEST(PrimaryIndexWrite, AnEmptiedTableGetsTheHeaderOnlyIndexTheBdeLeaves) {
 }
 
 TEST(PrimaryIndexWrite, ATableLargerThanTwoLevelsIsRefused) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const auto index = ParadoxPrimaryIndex::Load(SiblingOf(CopyFamily("db/ORDERS.DB", dir), ".px"));
   const int capacity = ParadoxIndexLeafCapacity(index.BlockSize(), index.recordSize);
@@ -178,6 +185,7 @@ struct Damage {
 };
 
 TEST(PrimaryIndexRead, DamagedIndexIsRefused) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const std::string pxPath = SiblingOf(CopyFamily("areas/ZIPCODES.DB", dir), ".px");
   const std::string original = ReadAll(pxPath);

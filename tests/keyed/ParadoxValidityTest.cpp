@@ -23,6 +23,7 @@ std::string CopiedValidity(const std::string& sample, const TempDir& dir) {
 }
 
 TEST(ValidityRead, EverySampleMatchesItsTableOrIsRefusedAsAnUnknownKind) {
+  SKIP_WITHOUT_SAMPLES();
   int read = 0;
   int refused = 0;
   std::vector<std::string> renamed;
@@ -71,6 +72,7 @@ struct ExpectedChecks {
 };
 
 TEST(ValidityRead, ChecksOfSamplesAreTheOnesInTheirBytes) {
+  SKIP_WITHOUT_SAMPLES();
   const ExpectedChecks cases[] = {
       {"areas/ZIPCODES.VAL", "Zip", false, "#####", "", nullptr},
       {"areas/ZIPCODES.VAL", "State", false, "&&", "", nullptr},
@@ -111,6 +113,7 @@ TEST(ValidityRead, ChecksOfSamplesAreTheOnesInTheirBytes) {
 }
 
 TEST(ValidityRead, FieldsAreFoundByNameWithoutRegardToCase) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const auto validity = ParadoxValidity::Load(CopiedValidity("db/AREACODE.VAL", dir));
   const struct {
@@ -127,6 +130,7 @@ TEST(ValidityRead, FieldsAreFoundByNameWithoutRegardToCase) {
 }
 
 TEST(ValidityRead, DamagedFileIsRefused) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const std::string original = ReadAll(CopiedValidity("joins/multiple.val", dir));
   ASSERT_NO_THROW(ParadoxValidity::Parse(original, "multiple.val"));
@@ -152,6 +156,7 @@ TEST(ValidityRead, DamagedFileIsRefused) {
 }
 
 TEST(ValidityWrite, ChangeCountIsSetWithoutTouchingTheRest) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   std::string bytes = ReadAll(CopiedValidity("fields/logical.val", dir));
   const std::string before = bytes;

@@ -89,6 +89,7 @@ int ForEachSample(bool keyedOnly, Check check) {
 }
 
 TEST(SecondaryIndexLayout, FileTypesTellTheIndexKindAndWhetherTheTableIsKeyed) {
+  SKIP_WITHOUT_SAMPLES();
   struct Kind {
     bool composite;
     bool keyed;
@@ -110,6 +111,7 @@ TEST(SecondaryIndexLayout, FileTypesTellTheIndexKindAndWhetherTheTableIsKeyed) {
 }
 
 TEST(SecondaryIndexLayout, RecordFileFieldsAreTheIndexedFieldsTheTableKeyAndTheBlockNumber) {
+  SKIP_WITHOUT_SAMPLES();
   const int ran = ForEachSample(true, [](const SecondarySample& s) {
     const auto& x = s.records;
     const auto& t = s.table;
@@ -162,6 +164,7 @@ TEST(SecondaryIndexLayout, RecordFileFieldsAreTheIndexedFieldsTheTableKeyAndTheB
 }
 
 TEST(SecondaryIndexLayout, RecordFileHoldsEachTableRecordOnceInRawKeyOrderWithItsDataBlock) {
+  SKIP_WITHOUT_SAMPLES();
   const int ran = ForEachSample(true, [](const SecondarySample& s) {
     const auto& x = s.records;
     const auto& t = s.table;
@@ -192,6 +195,7 @@ TEST(SecondaryIndexLayout, RecordFileHoldsEachTableRecordOnceInRawKeyOrderWithIt
 }
 
 TEST(SecondaryIndexLayout, RecordFileCountersFollowItsBlockChain) {
+  SKIP_WITHOUT_SAMPLES();
   const int ran = ForEachSample(true, [](const SecondarySample& s) {
     const auto& x = s.records;
     uint32_t records = 0;
@@ -214,6 +218,7 @@ TEST(SecondaryIndexLayout, RecordFileCountersFollowItsBlockChain) {
 }
 
 TEST(SecondaryIndexLayout, EmptyKeyedTablesIndexFilesAreTheirHeadersAlone) {
+  SKIP_WITHOUT_SAMPLES();
   int empty = 0;
   ForEachSample(true, [&](const SecondarySample& s) {
     if (s.table.recordCount != 0) return;
@@ -231,6 +236,7 @@ TEST(SecondaryIndexLayout, EmptyKeyedTablesIndexFilesAreTheirHeadersAlone) {
 }
 
 TEST(SecondaryIndexLayout, TieBytesBindTheRecordFileToThePrimaryIndexAndTheIndexToTheRecordFile) {
+  SKIP_WITHOUT_SAMPLES();
   const int ran = ForEachSample(true, [](const SecondarySample& s) {
     EXPECT_EQ(Byte(s.x, 0x2C), 0xFF);
     EXPECT_EQ(Byte(s.x, 0x2F), Byte(s.px, 0x2C));
@@ -243,6 +249,7 @@ TEST(SecondaryIndexLayout, TieBytesBindTheRecordFileToThePrimaryIndexAndTheIndex
 }
 
 TEST(SecondaryIndexLayout, IndexOverTheRecordFileIsBuiltLikeAPrimaryIndexWithItsOwnTie) {
+  SKIP_WITHOUT_SAMPLES();
   const int ran = ForEachSample(true, [](const SecondarySample& s) {
     const auto& x = s.records;
     const auto y = ParadoxPrimaryIndex::Parse(s.y, s.name);
@@ -266,6 +273,7 @@ TEST(SecondaryIndexLayout, IndexOverTheRecordFileIsBuiltLikeAPrimaryIndexWithIts
 }
 
 TEST(SecondaryIndexLayout, UnkeyedTablesRecordFilesHoldTupleFieldsAndNoRecords) {
+  SKIP_WITHOUT_SAMPLES();
   int unkeyed = 0;
   ForEachSample(false, [&](const SecondarySample& s) {
     if (s.keyed) return;

@@ -172,6 +172,7 @@ std::string TestName(const ::testing::TestParamInfo<const char*>& info) {
 class SecondaryRefill : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SecondaryRefill, EmptiedAndRefilledInShuffledOrderHoldsTheOriginalIndexes) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const std::string db = CopyFamily(GetParam(), dir);
   const auto recordFiles = RecordFilesBeside(db);
@@ -266,6 +267,7 @@ struct GrowthCase {
 class SecondaryGrowth : public ::testing::TestWithParam<GrowthCase> {};
 
 TEST_P(SecondaryGrowth, EveryIndexRecordPointsAtTheBlockHoldingItsRecordThroughSplits) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const std::string db = CopyFamily(GetParam().sample, dir);
   const ParadoxReader reader(db);
@@ -306,6 +308,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, SecondaryGrowth,
                          });
 
 TEST(SecondaryRepair, AnIndexLeftBehindByAPostCutShortIsRewrittenAtOpen) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const std::string db = CopyFamily("joins/C.DB", dir);
   const ParadoxReader reader(db);
@@ -354,6 +357,7 @@ void PatchFile(const std::string& path, size_t offset, const std::string& bytes)
 class RefusedSecondary : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedSecondary, IsRefusedWithNothingChanged) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const std::string db = CopyFamily(GetParam().sample, dir);
   GetParam().damage(db);

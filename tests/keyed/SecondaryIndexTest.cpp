@@ -36,6 +36,7 @@ uint16_t ShortValue(const std::string& stored) {
 }
 
 TEST(SecondaryIndexRead, EveryRecordPointsToTheDataBlockHoldingItsRecord) {
+  SKIP_WITHOUT_SAMPLES();
   int records = 0;
   for (const auto& sample : SecondaryIndexSampleFiles()) {
     SCOPED_TRACE(sample);
@@ -74,6 +75,7 @@ TEST(SecondaryIndexRead, EveryRecordPointsToTheDataBlockHoldingItsRecord) {
 }
 
 TEST(SecondaryIndexRead, TheYFileIndexesTheRecordFileAsAPrimaryIndexDoes) {
+  SKIP_WITHOUT_SAMPLES();
   for (const auto& sample : SecondaryIndexSampleFiles()) {
     SCOPED_TRACE(sample);
     TempDir dir;

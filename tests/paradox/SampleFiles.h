@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "SampleTables.h"
 #include "TempDir.h"
 
-inline std::string SamplesDir() { return ELEVE_SAMPLES_DIR; }
+inline std::string SamplesDir() { return FoundSamplesDir(); }
 
 // Copies sample (relative to the samples folder) and its family into dir;
 // returns the copied table's path. Throws with a clear text when missing.
@@ -24,7 +25,7 @@ inline std::string CopySampleFamily(const std::string& sample, const TempDir& di
   const fs::path source = fs::path(SamplesDir()) / sample;
   if (!fs::exists(source))
     throw std::runtime_error("The Paradox sample tables are missing: " + source.string() +
-                             " (set ELEVE_SAMPLES_DIR to the folder of the real sample tables)");
+                             " (" + MissingSamplesLine() + ")");
   const auto lower = [](std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;

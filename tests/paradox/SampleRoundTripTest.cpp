@@ -43,6 +43,7 @@ std::string Hex(uint8_t byte) {
 class SampleRoundTrip : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SampleRoundTrip, EmptiedLikeTheBdeThenRefilledWithItsOwnRecords) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const std::string path = CopySampleFamily(GetParam(), dir);
   const std::vector<uint8_t> original = FileBytes(path);

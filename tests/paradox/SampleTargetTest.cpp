@@ -53,6 +53,7 @@ TEST(SampleTarget, HoldsTheTransferColumnsAndStaleRows) {
 }
 
 TEST(SampleTarget, HeaderFollowsTheBdesParadox7Tables) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const std::string path = dir.File("ELEVE.DB");
   WriteSampleTarget(path, {.keyed = false, .staleRows = 0, .seed = 1});

@@ -260,6 +260,7 @@ TEST(AutoIncrementColumn, TakesTheNextValueOfTheTable) {
 // The validity files of real tables: a required column left blank fails at
 // Post with the field layer's text; a default fills the new record.
 TEST(ValidityFile, RequiredColumnsMustHaveAValue) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const std::string path = CopySampleFamily("joins/paradox-ascii.db", dir);  // A is required
   ParadoxTable table;
@@ -283,6 +284,7 @@ TEST(ValidityFile, RequiredColumnsMustHaveAValue) {
 }
 
 TEST(ValidityFile, DefaultsFillTheNewRecord) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const std::string path = CopySampleFamily("fields/logical.db", dir);  // BOOL is required, with a default
   ParadoxTable table;
@@ -301,6 +303,7 @@ TEST(ValidityFile, DefaultsFillTheNewRecord) {
 }
 
 TEST(ValidityFile, OneWeCannotReadKeepsTheTableFromOpening) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const std::string path = CopySampleFamily("db/DECIMAL.DB", dir);
   // A validity file of the oldest kind, whose checks we cannot know.
@@ -328,6 +331,7 @@ TEST_P(RefusedTable, IsRefusedWithNothingChanged) {
   TempDir dir;
   std::string path = dir.File("BAD.DB");
   if (c.sample != nullptr) {
+    SKIP_WITHOUT_SAMPLES();
     path = CopySampleFamily(c.sample, dir);
     if (c.dropFile != nullptr) std::filesystem::remove(dir.File(c.dropFile));
   } else {

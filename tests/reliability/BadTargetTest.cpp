@@ -20,6 +20,7 @@
 #include "LaunchedCommand.h"
 #include "RunTestSupport.h"
 #include "SampleSource.h"
+#include "SampleTables.h"
 #include "SampleTarget.h"
 #include "TargetCheck.h"
 #include "TempDir.h"
@@ -168,9 +169,10 @@ TEST(BadTarget, EachGetsItsStartMessageAndNothingChanges) {
        kMessageC, false},
       {"a password-protected table",
        [](const TempDir& dir) {
-         const fs::path sample = fs::path(ELEVE_SAMPLES_DIR) / "encrypt" / "encrypted.db";
-         if (!fs::is_regular_file(sample)) throw std::runtime_error("The Paradox sample table is missing: " + sample.string());
-         fs::copy_file(sample, dir.File("ELEVE.DB"));
+         // Only the real samples hold one; without them the case is left out
+         // (an empty path) and the test ends as skipped.
+         if (FoundSamplesDir().empty()) return std::string();
+         fs::copy_file(fs::path(FoundSamplesDir()) / "encrypt" / "encrypted.db", dir.File("ELEVE.DB"));
          return dir.File("ELEVE.DB");
        },
        kMessageC, false},
@@ -188,11 +190,16 @@ TEST(BadTarget, EachGetsItsStartMessageAndNothingChanges) {
   GiveToNobody(source, 0600);
   const std::string sourceBytes = FileBytes(source);
 
+  bool casesWithoutSamples = false;
   for (const BadTarget& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     GiveToNobody(dir.Path(), 0755);
     const std::string target = c.make(dir);
+    if (target.empty()) {
+      casesWithoutSamples = true;
+      continue;
+    }
     // Everything in the folder, as it was: bytes, kind, owner and mode.
     std::map<std::string, std::pair<Status, std::string>> before;
     for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
@@ -221,6 +228,8 @@ TEST(BadTarget, EachGetsItsStartMessageAndNothingChanges) {
     EXPECT_TRUE(after == before) << "the target's folder changed";
     EXPECT_TRUE(FileBytes(source) == sourceBytes) << "the pedagogy database changed";
   }
+  // The other cases ran; a failure among them still fails the test.
+  if (casesWithoutSamples) GTEST_SKIP() << MissingSamplesLine();
 }
 
 // The refusals above come from the permission bits, not from running as
