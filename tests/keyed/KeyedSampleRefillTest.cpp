@@ -243,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, DuplicateKey,
 class ByteOrderTextKey : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ByteOrderTextKey, TakesDigitsAndBlanksAndRefusesLettersBeforeWriting) {
+  SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const std::string db = CopyFamily(GetParam(), dir);
   const std::string px = SiblingOf(db, ".px");

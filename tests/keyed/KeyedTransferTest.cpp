@@ -165,6 +165,7 @@ std::vector<SortOrder> SampleSortOrders() {
 // answers with message C before the source is opened, and the table and its
 // index keep every byte.
 TEST(KeyedTransfer, UnderEverySampleSortOrderDigitsTransferAndLettersAreRefusedFirst) {
+  SKIP_WITHOUT_SAMPLES();
   const auto orders = SampleSortOrders();
   ASSERT_GE(orders.size(), 4u);
   std::set<std::string> names;

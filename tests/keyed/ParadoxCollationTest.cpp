@@ -121,6 +121,7 @@ TEST(KeyOrder, FieldsCompareInKeyOrderAndShorterTextFirst) {
 // This is what lets a text key under any sort order be kept for values made
 // of digits (and blanks): such neighbours show under every order.
 TEST(KeyOrder, DigitsAndPaddingSortAsBytesUnderEverySampleSortOrder) {
+  SKIP_WITHOUT_SAMPLES();
   std::map<std::string, int> neighbours;  // by sort order name
   for (const auto& sample : KeyedSampleTables()) {
     SCOPED_TRACE(sample);
