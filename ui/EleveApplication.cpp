@@ -2,7 +2,11 @@
 
 #include "GeneralErrorBox.h"
 
-EleveApplication::EleveApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+EleveApplication::EleveApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // The installed desktop entry's name, so a desktop links the window to its
+  // menu entry and icon.
+  setDesktopFileName(QStringLiteral("eleve-transfer"));
+}
 
 bool EleveApplication::notify(QObject* receiver, QEvent* event) {
   try {
