@@ -180,7 +180,17 @@ void ParadoxKeyedBlocks::WriteBlock(uint16_t number, uint16_t next, uint16_t pre
   WriteWord(&bytes[2], previous);
   WriteWord(&bytes[4], static_cast<uint16_t>(records.size() - static_cast<size_t>(header_.recordSize)));
   std::copy(records.begin(), records.end(), bytes.begin() + kParadoxBlockHeaderSize);
-  file_.WriteAt(header_.BlockOffset(number), bytes.data(), bytes.size());
+  const int64_t at = header_.BlockOffset(number);
+  if (at + header_.blockSize > file_.Size()) {
+    // A block past the file's end is on no chain yet: written whole.
+    file_.WriteAt(at, bytes.data(), bytes.size());
+    return;
+  }
+  // A block on the chain: its records first, then its links and count. A
+  // process killed inside a write may leave it cut at a page boundary; this
+  // way the count never covers records that are not all written.
+  file_.WriteAt(at + kParadoxBlockHeaderSize, bytes.data() + kParadoxBlockHeaderSize, records.size());
+  file_.WriteAt(at, bytes.data(), kParadoxBlockHeaderSize);
 }
 
 void ParadoxKeyedBlocks::RepairAfterInterruption() {
