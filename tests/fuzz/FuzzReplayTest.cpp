@@ -13,8 +13,8 @@
 #include <random>
 
 #include "EngineTables.h"
-#include "ParadoxBytes.h"
-#include "ParadoxFormat.h"
+#include "paradox/internal/ParadoxBytes.h"
+#include "paradox/ParadoxFormat.h"
 #include "ParadoxFuzzEntries.h"
 #include "TempDir.h"
 

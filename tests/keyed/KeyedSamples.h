@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ParadoxIndexTableFile.h"
-#include "ParadoxReader.h"
-#include "ParadoxTable.h"
+#include "paradox/internal/ParadoxIndexTableFile.h"
+#include "paradox/ParadoxReader.h"
+#include "paradox/ParadoxTable.h"
 #include "TempDir.h"
 
 // The samples folder; fails the calling test with a clear message when missing.

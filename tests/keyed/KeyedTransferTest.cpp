@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "KeyedSamples.h"
-#include "ParadoxIndex.h"
-#include "ParadoxIndexTableFile.h"
-#include "ParadoxReader.h"
-#include "ParadoxCreate.h"
+#include "paradox/internal/ParadoxIndex.h"
+#include "paradox/internal/ParadoxIndexTableFile.h"
+#include "paradox/ParadoxReader.h"
+#include "paradox/ParadoxCreate.h"
 #include "PxlibTable.h"
 #include "RunView.h"
 #include "SampleTarget.h"

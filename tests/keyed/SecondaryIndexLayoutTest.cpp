@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "KeyedSamples.h"
-#include "ParadoxIndex.h"
-#include "ParadoxIndexTableFile.h"
+#include "paradox/internal/ParadoxIndex.h"
+#include "paradox/internal/ParadoxIndexTableFile.h"
 
 namespace {
 

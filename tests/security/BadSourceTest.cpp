@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "CommandChild.h"
-#include "DataError.h"
+#include "common/DataError.h"
 #include "RunTestSupport.h"
 #include "SourceFixture.h"
 #include "SourceTestData.h"

@@ -1,8 +1,8 @@
 #include "SourceFixture.h"
 
-#include "DataError.h"
+#include "common/DataError.h"
 #include "FirebirdSession.h"
-#include "FirebirdText.h"
+#include "source/FirebirdText.h"
 #include "SampleSource.h"
 
 namespace {
