@@ -50,3 +50,12 @@ bool IconvConverter::ConvertPiece(std::string_view in, std::string& out) {
   out.append(buffer, target);
   return true;
 }
+
+std::array<std::string, 128> SingleByteUpperHalf(IconvConverter& toUtf8) {
+  std::array<std::string, 128> table;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    const char c = static_cast<char>(byte);
+    toUtf8.ConvertPiece(std::string_view(&c, 1), table[byte - 0x80]);
+  }
+  return table;
+}

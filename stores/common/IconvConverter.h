@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -26,3 +27,8 @@ class IconvConverter {
  private:
   iconv_t cd_;
 };
+
+// UTF-8 of each byte 0x80..0xFF of a single-byte character set, asked of iconv
+// once (toUtf8 converts from that set into UTF-8); empty where iconv refuses
+// the byte. With it a text decodes without an iconv call per character.
+std::array<std::string, 128> SingleByteUpperHalf(IconvConverter& toUtf8);

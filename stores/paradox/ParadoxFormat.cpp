@@ -7,24 +7,7 @@
 #include "common/DataError.h"
 #include "paradox/internal/ParadoxFile.h"
 
-uint16_t ReadWord(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
-
-int32_t ReadLong(const uint8_t* at) {
-  return static_cast<int32_t>(static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
-                              (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24));
-}
-
-void WriteWord(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void WriteLong(uint8_t* at, int32_t value) {
-  const auto bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
-int32_t ParadoxHeader::AutoIncrementValue() const { return ReadLong(&bytes[ParadoxOffset::AutoIncrement]); }
+int32_t ParadoxHeader::AutoIncrementValue() const { return static_cast<int32_t>(ReadLong(&bytes[ParadoxOffset::AutoIncrement])); }
 
 namespace {
 
@@ -79,7 +62,7 @@ ParadoxHeader ParseParadoxHeader(const std::vector<uint8_t>& bytes, int64_t file
   h.headerSize = ReadWord(b + ParadoxOffset::HeaderSize);
   h.fileType = b[ParadoxOffset::FileType];
   h.blockSize = b[ParadoxOffset::MaxTableSize] * 1024;
-  h.numRecords = ReadLong(b + ParadoxOffset::NumRecords);
+  h.numRecords = static_cast<int32_t>(ReadLong(b + ParadoxOffset::NumRecords));
   h.usedBlocks = ReadWord(b + ParadoxOffset::UsedBlocks);
   h.fileBlocks = ReadWord(b + ParadoxOffset::FileBlocks);
   h.firstBlock = ReadWord(b + ParadoxOffset::FirstBlock);

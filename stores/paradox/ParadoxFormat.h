@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Coding.h"
+
 enum class ParadoxType : uint8_t {
   Alpha = 0x01,
   Date = 0x02,
@@ -129,9 +131,3 @@ ParadoxBlockChain ReadParadoxBlockChain(int fd, const ParadoxHeader& header, con
 
 // Records held by the blocks of a chain.
 int64_t ParadoxChainRecords(const ParadoxBlockChain& chain, int recordSize);
-
-// Little-endian access to header words.
-uint16_t ReadWord(const uint8_t* at);
-int32_t ReadLong(const uint8_t* at);
-void WriteWord(uint8_t* at, uint16_t value);
-void WriteLong(uint8_t* at, int32_t value);

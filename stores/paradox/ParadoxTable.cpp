@@ -16,6 +16,7 @@
 #include "paradox/internal/ParadoxKeyedBlocks.h"
 #include "paradox/ParadoxReader.h"
 #include "paradox/internal/ParadoxValidity.h"
+#include "paradox/internal/TableFamily.h"
 #include "common/RegionalSettings.h"
 
 namespace {
@@ -32,18 +33,11 @@ bool IsIndexExtension(const std::string& extension) {
   return false;
 }
 
-// The first file beside the table with its base name whose extension passes.
+// The first file of the table's family whose extension passes.
 template <typename Test>
 std::optional<std::string> FileBeside(const std::string& path, Test extensionTest) {
-  namespace fs = std::filesystem;
-  const fs::path table(path);
-  const std::string stem = AsciiLowered(table.stem().string());
-  std::error_code error;
-  const fs::path folder = table.has_parent_path() ? table.parent_path() : fs::path(".");
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const fs::path other = it->path();
-    if (AsciiLowered(other.stem().string()) == stem && extensionTest(other.extension().string())) return other.string();
-  }
+  for (const auto& other : TableFamily(path))
+    if (extensionTest(other.extension().string())) return other.string();
   return std::nullopt;
 }
 

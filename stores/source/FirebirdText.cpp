@@ -65,12 +65,7 @@ IconvConverter& FirebirdTextDecoder::Converter(unsigned key, const char* from) {
 }
 
 void FirebirdTextDecoder::MakeWindows1256Table() {
-  IconvConverter& converter = Converter(kFirebirdCharsetNone, "CP1256");
-  for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    const char c = static_cast<char>(byte);
-    std::string utf8;
-    if (converter.ConvertPiece(std::string_view(&c, 1), utf8)) upperHalf_[byte - 0x80] = std::move(utf8);
-  }
+  upperHalf_ = SingleByteUpperHalf(Converter(kFirebirdCharsetNone, "CP1256"));
   tableMade_ = true;
 }
 
@@ -101,9 +96,4 @@ std::string FirebirdTextDecoder::Decode(unsigned charsetId, std::string_view byt
   const char* from = FirebirdCharsetIconvName(charsetId);
   if (from == nullptr) throw DataError("Unknown character set number " + std::to_string(charsetId));
   return Converter(charsetId, from).Convert(bytes, "a text column");
-}
-
-std::string Utf8ToWindows1256(std::string_view utf8) {
-  IconvConverter converter("CP1256", "UTF-8");
-  return converter.Convert(utf8, "a text for the windows-1256 code page");
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Text of the pedagogy database: turns the bytes of a text column into UTF-8
-// by the column's character set, and UTF-8 into the legacy windows-1256 bytes.
+// by the column's character set.
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,11 +31,8 @@ class FirebirdTextDecoder {
 
   std::map<unsigned, std::unique_ptr<IconvConverter>> converters_;
   bool tableMade_ = false;
-  std::string upperHalf_[128];  // UTF-8 of bytes 0x80..0xFF; empty: iconv refuses the byte
+  std::array<std::string, 128> upperHalf_;  // UTF-8 of bytes 0x80..0xFF; empty: iconv refuses the byte
 };
 
 // The iconv name of a Firebird character set id, or nullptr when unknown.
 const char* FirebirdCharsetIconvName(unsigned charsetId);
-
-// UTF-8 text as windows-1256 bytes; DataError for characters that code page lacks.
-std::string Utf8ToWindows1256(std::string_view utf8);

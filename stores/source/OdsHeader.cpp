@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <fstream>
 
+#include "common/Coding.h"
+
 namespace {
 
 // The header page starts with the page header (page type 1 in its first byte,
@@ -16,10 +18,6 @@ constexpr int kOldMinorAt = 62;
 constexpr int kMinorAt = 64;
 constexpr uint16_t kFirebirdMark = 0x8000;
 constexpr int kEngineOds = 12;
-
-uint16_t Word(const unsigned char* bytes, int at) {
-  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
 
 bool IsPageSize(uint16_t size) {
   // 1 KB (InterBase) to 32 KB; 32 KB is stored as 0x8000 in 16 bits, 64 KB as 0.
@@ -35,13 +33,13 @@ std::optional<OdsVersion> ReadOdsVersion(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   unsigned char page[kMinorAt + 2] = {};
   if (!file.read(reinterpret_cast<char*>(page), sizeof page)) return std::nullopt;
-  if (page[0] != kHeaderPageType || !IsPageSize(Word(page, kPageSizeAt))) return std::nullopt;
-  const uint16_t stored = Word(page, kVersionAt);
+  if (page[0] != kHeaderPageType || !IsPageSize(ReadWord(page + kPageSizeAt))) return std::nullopt;
+  const uint16_t stored = ReadWord(page + kVersionAt);
   OdsVersion version;
   version.firebird = (stored & kFirebirdMark) != 0;
   version.major = stored & ~kFirebirdMark;
   if (version.major == 0 || version.major > 99) return std::nullopt;
-  version.minor = Word(page, version.major >= kEngineOds ? kMinorAt : kOldMinorAt);
+  version.minor = ReadWord(page + (version.major >= kEngineOds ? kMinorAt : kOldMinorAt));
   if (version.minor > 99) version.minor = 0;  // an older file with another field there
   return version;
 }

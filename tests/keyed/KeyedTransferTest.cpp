@@ -147,7 +147,7 @@ struct SortOrder {
 std::vector<SortOrder> SampleSortOrders() {
   std::set<SortOrder> found;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(SamplesDir())) {
-    if (!entry.is_regular_file() || Lower(entry.path().extension().string()) != ".db") continue;
+    if (!entry.is_regular_file() || AsciiLowered(entry.path().extension().string()) != ".db") continue;
     try {
       const auto table = ParadoxIndexTableFile::Load(entry.path().string());
       if (!table.sortOrderName.empty()) found.insert({table.sortOrderName, table.sortOrderCode});

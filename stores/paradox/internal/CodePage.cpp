@@ -7,6 +7,7 @@
 
 #include "common/DataError.h"
 #include "common/IconvConverter.h"
+#include "common/Utf8.h"
 
 namespace {
 
@@ -19,14 +20,6 @@ std::string CharsetOf(int number, std::string_view sortOrder) {
     return "CP437";
   }
   return "CP" + std::to_string(number);
-}
-
-// Length of the UTF-8 sequence that starts with byte lead (1 for a stray byte).
-size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-  if (lead >= 0xC2) return 2;
-  return 1;
 }
 
 std::string Utf8Of(char32_t code) {
@@ -115,19 +108,16 @@ CodePage::CodePage(int number, std::string_view sortOrder)
   }
   converters_->singleByte = number != 932 && number != 936 && number != 949 && number != 950;
   if (!converters_->singleByte) return;
+  converters_->upperHalf = SingleByteUpperHalf(converters_->toUtf8);
   for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    const char c = static_cast<char>(byte);
-    std::string utf8;
+    std::string& utf8 = converters_->upperHalf[byte - 0x80];
     if (dos720 && byte < 0xB0) {
-      if (kDos720Differences[byte - 0x80] == 0) continue;
-      utf8 = Utf8Of(kDos720Differences[byte - 0x80]);
+      const char32_t code = kDos720Differences[byte - 0x80];
+      utf8 = code == 0 ? std::string() : Utf8Of(code);
     } else if (dos720 && byte >= 0xE0 && byte < 0xF7) {
       utf8 = Utf8Of(kDos720Letters[byte - 0xE0]);
-    } else if (!converters_->toUtf8.ConvertPiece(std::string_view(&c, 1), utf8)) {
-      continue;
     }
-    converters_->fromUtf8.emplace(utf8, c);
-    converters_->upperHalf[byte - 0x80] = std::move(utf8);
+    if (!utf8.empty()) converters_->fromUtf8.emplace(utf8, static_cast<char>(byte));
   }
 }
 
@@ -146,7 +136,7 @@ std::string CodePage::FromUtf8(std::string_view text) const {
       ++i;
       continue;
     }
-    size_t length = std::min(Utf8Length(lead), text.size() - i);
+    size_t length = std::min(Utf8SequenceLength(lead), text.size() - i);
     const std::string_view piece = text.substr(i, length);
     if (converters_->singleByte) {
       out.push_back(SingleByteOf(piece));

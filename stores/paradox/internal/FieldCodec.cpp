@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/AsciiCase.h"
+#include "common/CivilDays.h"
 #include "common/DataError.h"
 
 namespace {
@@ -104,30 +105,22 @@ std::optional<int64_t> ParseTimeOfDay(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// Day 1 of a Paradox date is 1 January of year 1, so its day zero is the day before.
+constexpr int64_t kParadoxEpoch = DaysFromCivil(0, 12, 31);
+
+}  // namespace
+
 int32_t ParadoxDayNumber(int year, int month, int day) {
-  // Days counted from 1 March of year 0 (day 0), shifted so that 1 January of
-  // year 1 (day 306 from there) is day 1.
-  const int y = month <= 2 ? year - 1 : year;
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yearOfEra = y - era * 400;
-  const int monthFromMarch = month > 2 ? month - 3 : month + 9;
-  const int dayOfYear = (153 * monthFromMarch + 2) / 5 + day - 1;
-  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 305;
+  return static_cast<int32_t>(DaysFromCivil(year, month, day) - kParadoxEpoch);
 }
 
 void ParadoxCivilDate(int32_t dayNumber, int& year, int& month, int& day) {
-  // In 64 bits: day numbers near the ends of the 32-bit range (a damaged
-  // table's) must not overflow on the way.
-  const int64_t z = int64_t{dayNumber} + 305;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t dayOfEra = z - era * 146097;
-  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
-  day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
-  month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
-  year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+  const CivilDay civil = CivilFromDays(int64_t{dayNumber} + kParadoxEpoch);
+  year = civil.year;
+  month = civil.month;
+  day = civil.day;
 }
 
 FieldCodec::FieldCodec(const ParadoxField& field, std::string displayName, const CodePage& codePage)
@@ -248,7 +241,7 @@ std::optional<std::string> FieldCodec::Text(const uint8_t* record) const {
     case ParadoxType::Ole:
     case ParadoxType::Graphic: {
       const uint8_t* pointer = at + field_.size - 10;
-      return "(blob of " + std::to_string(ReadLong(pointer + 4)) + " bytes)";
+      return "(blob of " + std::to_string(static_cast<int32_t>(ReadLong(pointer + 4))) + " bytes)";
     }
   }
   return std::nullopt;

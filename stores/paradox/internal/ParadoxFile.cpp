@@ -52,6 +52,12 @@ void ParadoxFile::ReadAt(int64_t offset, void* buffer, size_t size) const {
   ReadFileAt(fd_, offset, buffer, size, path_);
 }
 
+std::string ParadoxFile::ReadAll() const {
+  std::string bytes(static_cast<size_t>(Size()), '\0');
+  ReadAt(0, bytes.data(), bytes.size());
+  return bytes;
+}
+
 void ParadoxFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
   const auto* source = static_cast<const char*>(buffer);
   while (size > 0) {

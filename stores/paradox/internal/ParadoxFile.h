@@ -22,6 +22,8 @@ class ParadoxFile {
 
   // Exactly size bytes at offset, else DataError.
   void ReadAt(int64_t offset, void* buffer, size_t size) const;
+  // Every byte of the file, else DataError.
+  std::string ReadAll() const;
   // Plain write of every byte, else DataError.
   void WriteAt(int64_t offset, const void* buffer, size_t size);
   void Truncate(int64_t size);

@@ -1,12 +1,11 @@
 #include "paradox/internal/ParadoxIndex.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "common/DataError.h"
-#include "paradox/internal/ParadoxBytes.h"
+#include "paradox/internal/ParadoxFile.h"
+#include "common/Coding.h"
 
 namespace {
 
@@ -43,30 +42,27 @@ int ParadoxIndexLeafCapacity(int blockSize, int recordSize) {
 }
 
 ParadoxPrimaryIndex ParadoxPrimaryIndex::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DataError("Cannot open '" + path + "'");
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return Parse(bytes, path);
+  return Parse(ParadoxFile(path, ParadoxFile::Mode::Read).ReadAll(), path);
 }
 
 ParadoxPrimaryIndex ParadoxPrimaryIndex::Parse(const std::string& b, const std::string& name) {
   if (b.size() < 0x58) Bad(name, "the header is cut short");
   ParadoxPrimaryIndex px;
   px.name = name;
-  px.recordSize = Word(b, 0x00);
-  px.headerSize = Word(b, 0x02);
+  px.recordSize = ReadWord(b, 0x00);
+  px.headerSize = ReadWord(b, 0x02);
   // 1: a primary index (.PX); 4 and 7: the same structure over the records
   // of a secondary index (.Ynn, .YGn).
   if (b[0x04] != 1 && b[0x04] != 4 && b[0x04] != 7) Bad(name, "it is no primary index");
   px.blockSizeCode = static_cast<uint8_t>(b[0x05]);
-  px.recordCount = Long(b, 0x06);
-  px.usedBlocks = Word(b, 0x0A);
-  px.fileBlocks = Word(b, 0x0C);
-  px.firstBlock = Word(b, 0x0E);
-  px.lastBlock = Word(b, 0x10);
-  px.rootBlock = Word(b, 0x1E);
+  px.recordCount = ReadLong(b, 0x06);
+  px.usedBlocks = ReadWord(b, 0x0A);
+  px.fileBlocks = ReadWord(b, 0x0C);
+  px.firstBlock = ReadWord(b, 0x0E);
+  px.lastBlock = ReadWord(b, 0x10);
+  px.rootBlock = ReadWord(b, 0x1E);
   px.levels = static_cast<uint8_t>(b[0x20]);
-  px.keyFieldCount = Word(b, 0x21);
+  px.keyFieldCount = ReadWord(b, 0x21);
   px.sortOrderCode = static_cast<uint8_t>(b[0x29]);
   px.tableChangeTie = static_cast<uint8_t>(b[0x2C]);
   px.version = static_cast<uint8_t>(b[0x39]);
@@ -85,9 +81,9 @@ ParadoxPrimaryIndex ParadoxPrimaryIndex::Parse(const std::string& b, const std::
     if (offset + 6 > b.size()) Bad(name, "a block lies past the end of the file");
     ParadoxIndexBlock block;
     block.number = number;
-    block.next = Word(b, offset);
-    block.previous = Word(b, offset + 2);
-    const int lastOffset = static_cast<int16_t>(Word(b, offset + 4));
+    block.next = ReadWord(b, offset);
+    block.previous = ReadWord(b, offset + 2);
+    const int lastOffset = static_cast<int16_t>(ReadWord(b, offset + 4));
     const size_t count = lastOffset < 0 ? 0 : lastOffset / px.recordSize + 1;
     if (count > capacity || offset + 6 + count * px.recordSize > b.size()) Bad(name, "a block holds more than fits");
     for (size_t r = 0; r < count; ++r) {
@@ -146,9 +142,9 @@ std::string BuildParadoxPrimaryIndex(const std::string& headerTemplate,
                                      const std::vector<ParadoxIndexedBlock>& dataBlocks,
                                      uint8_t tableChangeCount1, uint8_t sortOrderCode) {
   if (headerTemplate.size() < 0x58 || (headerTemplate[0x04] != 1 && headerTemplate[0x04] != 4 && headerTemplate[0x04] != 7) ||
-      Word(headerTemplate, 0x02) != headerTemplate.size())
+      ReadWord(headerTemplate, 0x02) != headerTemplate.size())
     throw DataError("The index header to build on is not a primary index header");
-  const int recordSize = Word(headerTemplate, 0x00);
+  const int recordSize = ReadWord(headerTemplate, 0x00);
   const int keyLength = recordSize - 6;
   const int blockSize = static_cast<uint8_t>(headerTemplate[0x05]) * 1024;
   const int leafCapacity = ParadoxIndexLeafCapacity(blockSize, recordSize);
@@ -198,9 +194,9 @@ std::string BuildParadoxPrimaryIndex(const std::string& headerTemplate,
   for (size_t i = 0; i < chain.size(); ++i) {
     const auto& [number, list] = chain[i];
     const size_t offset = headerTemplate.size() + (number - 1u) * blockSize;
-    PutWord(out, offset, i + 1 < chain.size() ? chain[i + 1].first : 0);
-    PutWord(out, offset + 2, i > 0 ? chain[i - 1].first : 0);
-    PutWord(out, offset + 4, static_cast<uint16_t>((static_cast<int>(list.size()) - 1) * recordSize));
+    WriteWord(out, offset, i + 1 < chain.size() ? chain[i + 1].first : 0);
+    WriteWord(out, offset + 2, i > 0 ? chain[i - 1].first : 0);
+    WriteWord(out, offset + 4, static_cast<uint16_t>((static_cast<int>(list.size()) - 1) * recordSize));
     for (size_t r = 0; r < list.size(); ++r) {
       const size_t at = offset + 6 + r * recordSize;
       out.replace(at, keyLength, list[r].key);
@@ -219,13 +215,13 @@ std::string BuildParadoxPrimaryIndex(const std::string& headerTemplate,
     out.resize(std::min(out.size(), end));
   }
   const uint16_t blocks = static_cast<uint16_t>(chain.size());
-  PutLong(out, 0x06, entries);
-  PutWord(out, 0x0A, blocks);
-  PutWord(out, 0x0C, blocks);
-  PutWord(out, 0x3A, blocks);  // blocks in use again, as in every BDE-made index
-  PutWord(out, 0x0E, blocks ? 1 : 0);
-  PutWord(out, 0x10, highest);
-  PutWord(out, 0x1E, root);
+  WriteLong(out, 0x06, entries);
+  WriteWord(out, 0x0A, blocks);
+  WriteWord(out, 0x0C, blocks);
+  WriteWord(out, 0x3A, blocks);  // blocks in use again, as in every BDE-made index
+  WriteWord(out, 0x0E, blocks ? 1 : 0);
+  WriteWord(out, 0x10, highest);
+  WriteWord(out, 0x1E, root);
   out[0x20] = static_cast<char>(leaves.empty() ? 0 : (leaves.size() == 1 ? 1 : 2));
   out[0x2C] = static_cast<char>(ParadoxIndexTableTie(tableChangeCount1, sortOrderCode));
   return out;

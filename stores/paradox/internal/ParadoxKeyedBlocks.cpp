@@ -7,27 +7,15 @@
 #include "common/AsciiCase.h"
 #include "common/DataError.h"
 #include "paradox/internal/ParadoxIndex.h"
+#include "paradox/internal/TableFamily.h"
 
 namespace {
 
 constexpr int kIndexHeaderMinimum = 0x58;
 
-// The files beside the table with its base name, in any letter case.
-std::vector<std::filesystem::path> FamilyOf(const std::string& path) {
-  namespace fs = std::filesystem;
-  const fs::path table(path);
-  const std::string stem = AsciiLowered(table.stem().string());
-  std::vector<fs::path> family;
-  std::error_code error;
-  const fs::path folder = table.has_parent_path() ? table.parent_path() : fs::path(".");
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    if (AsciiLowered(it->path().stem().string()) == stem) family.push_back(it->path());
-  return family;
-}
-
 std::vector<std::string> FamilyPaths(const std::string& path) {
   std::vector<std::string> out;
-  for (const auto& file : FamilyOf(path)) out.push_back(file.string());
+  for (const auto& file : TableFamily(path)) out.push_back(file.string());
   return out;
 }
 
@@ -77,7 +65,7 @@ std::string ParadoxKeyedBlocks::CheckedIndexPath(const ParadoxHeader& header, co
       header.primaryKeyFields > static_cast<int>(header.fields.size()))
     throw DataError("The table " + path + " is damaged or is no Paradox table: its key does not add up");
   std::string indexPath;
-  for (const auto& file : FamilyOf(path)) {
+  for (const auto& file : TableFamily(path)) {
     if (AsciiLowered(file.extension().string()) == ".px") indexPath = file.string();
   }
   if (indexPath.empty()) throw DataError("The table " + path + " has a primary key but no index file (.PX)");

@@ -8,7 +8,7 @@
 
 #include "common/AsciiCase.h"
 #include "common/DataError.h"
-#include "paradox/internal/ParadoxBytes.h"
+#include "common/Coding.h"
 #include "paradox/internal/ParadoxIndex.h"
 #include "paradox/internal/ParadoxIndexTableFile.h"
 
@@ -32,7 +32,7 @@ std::string ReadIndexFileHeader(const ParadoxFile& file) {
   if (file.Size() < kIndexHeaderMinimum) throw DataError("The index " + file.Path() + " is damaged: the file is too short");
   std::string start(kIndexHeaderMinimum, '\0');
   file.ReadAt(0, start.data(), start.size());
-  const uint16_t size = Word(start, 0x02);
+  const uint16_t size = ReadWord(start, 0x02);
   if (size < kIndexHeaderMinimum || size > file.Size()) throw DataError("The index " + file.Path() + " is damaged: bad header size");
   std::string bytes(size, '\0');
   file.ReadAt(0, bytes.data(), bytes.size());
@@ -94,7 +94,7 @@ void CheckOne(const ParadoxHeader& table, const std::string& tablePath, const Pa
     const int at = TableFieldIndex(table, x.fields[f].name);
     if (at < 0 || table.fields[at].type != x.fields[f].type || table.fields[at].size != x.fields[f].size)
       throw refuse("it indexes a field the table does not have");
-    const uint16_t word = Word(bytes, names + 8 + 2 * f);
+    const uint16_t word = ReadWord(bytes, names + 8 + 2 * f);
     if (word & 0x8000) throw refuse("it sorts a field in descending order");
     if ((word & 0x7FFF) != at + 1) throw refuse("its header does not add up");
     if (composite && x.fields[f].type == ParadoxType::Alpha)
@@ -118,7 +118,7 @@ void CheckOne(const ParadoxHeader& table, const std::string& tablePath, const Pa
   int keyLength = 0;
   for (size_t f = 0; f + 1 < count; ++f) keyLength += x.fields[f].size;
   if (static_cast<uint8_t>(y[0x04]) != (composite ? kCompositeIndexFile : kNumberedIndexFile) ||
-      Word(y, 0x00) != keyLength + 6 || Word(y, 0x21) != count - 1 || static_cast<uint8_t>(y[0x29]) != sortOrder ||
+      ReadWord(y, 0x00) != keyLength + 6 || ReadWord(y, 0x21) != count - 1 || static_cast<uint8_t>(y[0x29]) != sortOrder ||
       static_cast<uint8_t>(y[0x05]) < 1 || static_cast<uint8_t>(y[0x05]) > 32)
     throw refuse("its index file does not belong to its record file");
   if (static_cast<uint8_t>(y[0x2C]) != ParadoxSecondaryIndexTie(x.bytes[ParadoxOffset::ChangeCount1], sortOrder))
@@ -159,10 +159,10 @@ void ParadoxSecondaryIndex::Empty(const ParadoxSecondaryFiles& files) {
   ParadoxFile recordFile(files.records, ParadoxFile::Mode::ReadWrite);
   const ParadoxHeader x = ReadParadoxHeader(recordFile.Descriptor(), files.records, ParadoxFileKinds::AnyRecordFile);
   std::string start = HeaderBytes(x).substr(0, kIndexHeaderMinimum);
-  PutLong(start, ParadoxOffset::NumRecords, 0);
+  WriteLong(start, ParadoxOffset::NumRecords, 0);
   for (int at : {ParadoxOffset::UsedBlocks, ParadoxOffset::FileBlocks, ParadoxOffset::FirstBlock, ParadoxOffset::LastBlock,
                  ParadoxOffset::MaxBlocks, ParadoxOffset::FirstFreeBlock})
-    PutWord(start, static_cast<size_t>(at), 0);
+    WriteWord(start, static_cast<size_t>(at), 0);
   recordFile.WriteAt(0, start.data(), start.size());
   recordFile.Truncate(x.headerSize);
 
@@ -249,19 +249,19 @@ void ParadoxSecondaryIndex::Build(const std::vector<std::string>& entries, std::
     const size_t count = std::min(perBlock, entries.size() - first);
     const size_t at = recordHeader_.size() + b * static_cast<size_t>(blockSize_);
     const auto number = static_cast<uint16_t>(b + 1);
-    PutWord(recordBytes, at, b + 1 < blocks ? static_cast<uint16_t>(number + 1) : 0);
-    PutWord(recordBytes, at + 2, static_cast<uint16_t>(b));
-    PutWord(recordBytes, at + 4, static_cast<uint16_t>((count - 1) * static_cast<size_t>(recordSize_)));
+    WriteWord(recordBytes, at, b + 1 < blocks ? static_cast<uint16_t>(number + 1) : 0);
+    WriteWord(recordBytes, at + 2, static_cast<uint16_t>(b));
+    WriteWord(recordBytes, at + 4, static_cast<uint16_t>((count - 1) * static_cast<size_t>(recordSize_)));
     for (size_t r = 0; r < count; ++r)
       recordBytes.replace(at + kParadoxBlockHeaderSize + r * static_cast<size_t>(recordSize_), static_cast<size_t>(recordSize_),
                           entries[first + r]);
     indexed.push_back({entries[first].substr(0, keyLength), number, static_cast<uint16_t>(count)});
   }
-  PutLong(recordBytes, ParadoxOffset::NumRecords, static_cast<uint32_t>(entries.size()));
+  WriteLong(recordBytes, ParadoxOffset::NumRecords, static_cast<uint32_t>(entries.size()));
   for (int at : {ParadoxOffset::UsedBlocks, ParadoxOffset::FileBlocks, ParadoxOffset::LastBlock, ParadoxOffset::MaxBlocks})
-    PutWord(recordBytes, static_cast<size_t>(at), static_cast<uint16_t>(blocks));
-  PutWord(recordBytes, ParadoxOffset::FirstBlock, blocks ? 1 : 0);
-  PutWord(recordBytes, ParadoxOffset::FirstFreeBlock, 0);
+    WriteWord(recordBytes, static_cast<size_t>(at), static_cast<uint16_t>(blocks));
+  WriteWord(recordBytes, ParadoxOffset::FirstBlock, blocks ? 1 : 0);
+  WriteWord(recordBytes, ParadoxOffset::FirstFreeBlock, 0);
 
   const auto changeCount = static_cast<uint8_t>(recordHeader_[ParadoxOffset::ChangeCount1]);
   indexBytes = BuildParadoxPrimaryIndex(indexHeader_, indexed, changeCount, sortOrderCode_);

@@ -1,12 +1,11 @@
 #include "paradox/internal/ParadoxValidity.h"
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 
 #include "common/AsciiCase.h"
 #include "common/DataError.h"
-#include "paradox/internal/ParadoxBytes.h"
+#include "paradox/internal/ParadoxFile.h"
+#include "common/Coding.h"
 
 namespace {
 
@@ -45,10 +44,7 @@ void ParadoxValidity::SetTableChangeCount(std::string& bytes, uint8_t count) {
 }
 
 ParadoxValidity ParadoxValidity::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DataError("Cannot open '" + path + "'");
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return Parse(bytes, path);
+  return Parse(ParadoxFile(path, ParadoxFile::Mode::Read).ReadAll(), path);
 }
 
 ParadoxValidity ParadoxValidity::Parse(const std::string& b, const std::string& name) {
@@ -58,16 +54,16 @@ ParadoxValidity ParadoxValidity::Parse(const std::string& b, const std::string& 
   v.version = static_cast<uint8_t>(b[1]);
   if (v.version != 9 && v.version != 11) Bad(name, "its kind (" + std::to_string(v.version) + ") is not known");
   const int entries = static_cast<uint8_t>(b[kCountAt]);
-  v.stamp = Long(b, kStampAt);
-  const size_t footer = Long(b, kFooterAt);
-  const size_t integrity = Long(b, kIntegrityAt);
+  v.stamp = ReadLong(b, kStampAt);
+  const size_t footer = ReadLong(b, kFooterAt);
+  const size_t integrity = ReadLong(b, kIntegrityAt);
   const size_t bodyEnd = integrity != 0 ? integrity : footer;
   if (footer + 6 > b.size() || bodyEnd > footer || bodyEnd < kBodyStart) Bad(name, "its parts do not add up");
 
   // Footer: field count, key field count, a word we do not know, the field
   // numbers, type and size of every field, the table's name, the field names.
-  const int fieldCount = Word(b, footer);
-  v.keyFieldCount = Word(b, footer + 2);
+  const int fieldCount = ReadWord(b, footer);
+  v.keyFieldCount = ReadWord(b, footer + 2);
   size_t at = footer + 6 + 2u * fieldCount;
   if (fieldCount == 0 || at + 2u * fieldCount + kTableNameSize > b.size()) Bad(name, "its field list is cut short");
   for (int i = 0; i < fieldCount; ++i) {
@@ -99,11 +95,11 @@ ParadoxValidity ParadoxValidity::Parse(const std::string& b, const std::string& 
     const size_t pictureLength = static_cast<uint8_t>(b[at + 1]);
     f.required = b[at + 2] != 0;
     f.lookupKind = static_cast<uint8_t>(b[at + 3]);
-    const bool hasLookup = Long(b, at + 0x04) != 0;
-    const bool hasMinimum = Long(b, at + 0x0C) != 0;
-    const bool hasMaximum = Long(b, at + 0x10) != 0;
-    const bool hasDefault = Long(b, at + 0x14) != 0;
-    const bool hasPicture = Long(b, at + 0x18) != 0;
+    const bool hasLookup = ReadLong(b, at + 0x04) != 0;
+    const bool hasMinimum = ReadLong(b, at + 0x0C) != 0;
+    const bool hasMaximum = ReadLong(b, at + 0x10) != 0;
+    const bool hasDefault = ReadLong(b, at + 0x14) != 0;
+    const bool hasPicture = ReadLong(b, at + 0x18) != 0;
     at += kEntrySize;
     auto take = [&](size_t size) {
       if (at + size > bodyEnd) Bad(name, "a value runs past its part");

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/CivilDays.h"
 #include "common/DataError.h"
 #include "source/internal/SourceDatabaseImpl.h"
 
@@ -15,14 +16,8 @@ double ScaledToDouble(const SourceField::Value& v) {
 // Days since 1899-12-30 with the time as a fraction: the usual floating-point
 // form of a date and time on the Windows side.
 double DateToDouble(const CivilDateTime& d) {
-  auto days = [](int y, int m, int dd) {
-    y -= m <= 2 ? 1 : 0;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + dd - 1;
-    return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  };
-  const double whole = days(d.year, d.month, d.day) - days(1899, 12, 30);
+  constexpr int64_t kWindowsEpoch = DaysFromCivil(1899, 12, 30);
+  const double whole = static_cast<double>(DaysFromCivil(d.year, d.month, d.day) - kWindowsEpoch);
   const double fraction = (d.hour * 3600 + d.minute * 60 + d.second) / 86400.0;
   return whole + fraction;
 }
