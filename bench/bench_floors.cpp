@@ -35,14 +35,14 @@
 #include <string>
 #include <vector>
 
-#include "ParadoxReader.h"
-#include "ParadoxTable.h"
-#include "RegionalSettings.h"
+#include "paradox/ParadoxReader.h"
+#include "paradox/ParadoxTable.h"
+#include "common/RegionalSettings.h"
 #include "SampleSource.h"
 #include "SampleTarget.h"
 #include "SampleTargetLayout.h"
-#include "SourceDatabase.h"
-#include "SourceStatements.h"
+#include "source/SourceDatabase.h"
+#include "source/SourceStatements.h"
 
 namespace fs = std::filesystem;
 

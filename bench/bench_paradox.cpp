@@ -13,9 +13,9 @@
 #include <random>
 #include <string>
 
-#include "ParadoxReader.h"
-#include "ParadoxTable.h"
-#include "RegionalSettings.h"
+#include "paradox/ParadoxReader.h"
+#include "paradox/ParadoxTable.h"
+#include "common/RegionalSettings.h"
 #include "SampleTarget.h"
 #include "SampleTargetLayout.h"
 #include "TempDir.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "FirebirdRestore.h"
+#include "source/FirebirdRestore.h"
 #include "RunView.h"
 #include "SampleSource.h"
 #include "SampleTarget.h"

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "SampleSource.h"
-#include "SourceDatabase.h"
-#include "SourceStatements.h"
+#include "source/SourceDatabase.h"
+#include "source/SourceStatements.h"
 
 namespace {
 

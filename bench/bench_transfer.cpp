@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ParadoxReader.h"
+#include "paradox/ParadoxReader.h"
 #include "RunView.h"
 #include "SampleSource.h"
 #include "SampleTarget.h"

@@ -1,7 +1,7 @@
 #include "OldSourceNote.h"
 
-#include "FirebirdPath.h"
-#include "OdsHeader.h"
+#include "source/FirebirdPath.h"
+#include "source/OdsHeader.h"
 
 std::optional<std::string> OldSourceNote(const std::string& path) {
   if (IsServerDatabasePath(path)) return std::nullopt;

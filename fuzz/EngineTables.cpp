@@ -5,10 +5,10 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "DataError.h"
-#include "ParadoxCreate.h"
-#include "ParadoxTable.h"
-#include "RegionalSettings.h"
+#include "common/DataError.h"
+#include "paradox/ParadoxCreate.h"
+#include "paradox/ParadoxTable.h"
+#include "common/RegionalSettings.h"
 #include "SampleTarget.h"
 #include "SampleTargetLayout.h"
 

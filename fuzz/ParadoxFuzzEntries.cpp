@@ -1,11 +1,11 @@
 #include "ParadoxFuzzEntries.h"
 
-#include "DataError.h"
+#include "common/DataError.h"
 #include "MemoryFile.h"
-#include "ParadoxIndex.h"
-#include "ParadoxIndexTableFile.h"
-#include "ParadoxReader.h"
-#include "ParadoxValidity.h"
+#include "paradox/internal/ParadoxIndex.h"
+#include "paradox/internal/ParadoxIndexTableFile.h"
+#include "paradox/ParadoxReader.h"
+#include "paradox/internal/ParadoxValidity.h"
 
 FuzzReadOutcome ReadTableBytes(const uint8_t* data, size_t size) {
   const MemoryFile file(data, size);

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "FirebirdPath.h"
+#include "source/FirebirdPath.h"
 
 bool FileExistsAt(const std::string& path) {
   if (path.empty()) return false;

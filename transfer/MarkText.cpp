@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "RegionalSettings.h"
+#include "common/RegionalSettings.h"
 
 std::string MoyToText(double value) { return MoyToText(value, RegionalSettings::Current()); }
 

@@ -12,8 +12,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "DataError.h"
-#include "FirebirdRestore.h"
+#include "common/DataError.h"
+#include "source/FirebirdRestore.h"
 
 const char* const kSourceCopyPrefix = "eleve-source-copy-";
 

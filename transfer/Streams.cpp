@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "RegionalSettings.h"
+#include "common/RegionalSettings.h"
 
 std::string StreamOfCode(std::string_view code) {
   std::optional<int32_t> number = ParseWholeNumber(code);

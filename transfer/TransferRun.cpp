@@ -5,11 +5,11 @@
 #include <exception>
 
 #include "FilePresence.h"
-#include "FirebirdPath.h"
-#include "FirebirdRestore.h"
+#include "source/FirebirdPath.h"
+#include "source/FirebirdRestore.h"
 #include "MarkText.h"
 #include "SourceCopy.h"
-#include "SourceStatements.h"
+#include "source/SourceStatements.h"
 #include "Streams.h"
 #include "SubjectNames.h"
 #include "Utf8Text.h"

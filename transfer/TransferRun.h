@@ -11,9 +11,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "ParadoxTable.h"
+#include "paradox/ParadoxTable.h"
 #include "RunView.h"
-#include "SourceDatabase.h"
+#include "source/SourceDatabase.h"
 
 class SourceCopy;
 

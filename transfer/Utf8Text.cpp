@@ -1,15 +1,13 @@
 #include "Utf8Text.h"
 
+#include "common/Utf8.h"
+
 namespace {
 
 // Length in bytes of the character that starts at text[pos]: a lead byte with
 // the continuation bytes that follow it; a stray byte stands alone.
 std::size_t CharacterLength(std::string_view text, std::size_t pos) {
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  std::size_t expected = 1;
-  if (lead >= 0xF0 && lead < 0xF8) expected = 4;
-  else if (lead >= 0xE0) expected = 3;
-  else if (lead >= 0xC0) expected = 2;
+  const std::size_t expected = Utf8SequenceLength(static_cast<unsigned char>(text[pos]));
   std::size_t length = 1;
   while (length < expected && pos + length < text.size() &&
          (static_cast<unsigned char>(text[pos + length]) & 0xC0) == 0x80) {

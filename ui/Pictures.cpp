@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include "DataError.h"
+#include "common/DataError.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "ParadoxReader.h"
+#include "paradox/ParadoxReader.h"
 #include "RunTestSupport.h"
 #include "SampleSource.h"
 #include "SourceFixture.h"

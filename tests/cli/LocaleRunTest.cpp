@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "ParadoxReader.h"
-#include "RegionalSettings.h"
+#include "paradox/ParadoxReader.h"
+#include "common/RegionalSettings.h"
 #include "RunTestSupport.h"
 #include "SourceFixture.h"
 #include "TempDir.h"

@@ -13,8 +13,8 @@
 #include <random>
 
 #include "EngineTables.h"
-#include "ParadoxBytes.h"
-#include "ParadoxFormat.h"
+#include "common/Coding.h"
+#include "paradox/ParadoxFormat.h"
 #include "ParadoxFuzzEntries.h"
 #include "TempDir.h"
 
@@ -120,16 +120,16 @@ struct HandEntry {
 
 std::string HandMadeIndex(const std::string& engineIndex, const std::vector<std::vector<HandEntry>>& blocks,
                           uint16_t root, uint8_t levels) {
-  std::string header = engineIndex.substr(0, Word(engineIndex, 0x02));
-  const size_t recordSize = Word(header, 0x00);
+  std::string header = engineIndex.substr(0, ReadWord(engineIndex, 0x02));
+  const size_t recordSize = ReadWord(header, 0x00);
   const size_t blockSize = static_cast<uint8_t>(header[0x05]) * 1024u;
   std::string out = header + std::string(blocks.size() * blockSize, '\0');
   uint32_t entries = 0;
   for (size_t i = 0; i < blocks.size(); ++i) {
     const size_t at = header.size() + i * blockSize;
-    PutWord(out, at, i + 1 < blocks.size() ? static_cast<uint16_t>(i + 2) : 0);
-    PutWord(out, at + 2, static_cast<uint16_t>(i));
-    PutWord(out, at + 4, static_cast<uint16_t>((blocks[i].size() - 1) * recordSize));
+    WriteWord(out, at, i + 1 < blocks.size() ? static_cast<uint16_t>(i + 2) : 0);
+    WriteWord(out, at + 2, static_cast<uint16_t>(i));
+    WriteWord(out, at + 4, static_cast<uint16_t>((blocks[i].size() - 1) * recordSize));
     for (size_t r = 0; r < blocks[i].size(); ++r) {
       const HandEntry& e = blocks[i][r];
       const size_t record = at + 6 + r * recordSize;
@@ -142,19 +142,19 @@ std::string HandMadeIndex(const std::string& engineIndex, const std::vector<std:
     }
     entries += static_cast<uint32_t>(blocks[i].size());
   }
-  PutLong(out, 0x06, entries);
-  PutWord(out, 0x0A, static_cast<uint16_t>(blocks.size()));
-  PutWord(out, 0x0C, static_cast<uint16_t>(blocks.size()));
-  PutWord(out, 0x0E, 1);
-  PutWord(out, 0x10, static_cast<uint16_t>(blocks.size()));
-  PutWord(out, 0x1E, root);
+  WriteLong(out, 0x06, entries);
+  WriteWord(out, 0x0A, static_cast<uint16_t>(blocks.size()));
+  WriteWord(out, 0x0C, static_cast<uint16_t>(blocks.size()));
+  WriteWord(out, 0x0E, 1);
+  WriteWord(out, 0x10, static_cast<uint16_t>(blocks.size()));
+  WriteWord(out, 0x1E, root);
   out[0x20] = static_cast<char>(levels);
   return out;
 }
 
 TEST_F(EngineTablesFixture, HandMadeIndexOverOurHeaderReads) {
   const std::string& engine = Table("chain.db").index;
-  const std::string key = Table("chain.db").bytes.substr(Word(Table("chain.db").bytes, 0x02) + 6, 8);
+  const std::string key = Table("chain.db").bytes.substr(ReadWord(Table("chain.db").bytes, 0x02) + 6, 8);
   const FuzzReadOutcome outcome = ReadIndex(HandMadeIndex(engine, {{{key, 1, 63}, {key, 2, 40}}}, 1, 1));
   EXPECT_TRUE(outcome.accepted) << outcome.error;
   EXPECT_EQ(outcome.values, 2u);
@@ -179,8 +179,8 @@ TEST_F(EngineTablesFixture, IndexTreeReachingABlockTwiceIsRefused) {
 TEST_F(EngineTablesFixture, ValuesAtTheEndsOfTheirRangeReadAsText) {
   const EngineTable& table = Table("types.db");
   std::string bytes = table.bytes;
-  const size_t headerSize = Word(bytes, ParadoxOffset::HeaderSize);
-  const size_t recordSize = Word(bytes, ParadoxOffset::RecordSize);
+  const size_t headerSize = ReadWord(bytes, ParadoxOffset::HeaderSize);
+  const size_t recordSize = ReadWord(bytes, ParadoxOffset::RecordSize);
   // Places in the record of "Born" (date), "At" (time) and "Stamp" (timestamp).
   constexpr size_t kBorn = 12, kAt = 39, kStamp = 43;
   const auto put = [&](int record, size_t field, const std::string& value) {
@@ -221,7 +221,7 @@ TEST_F(EngineTablesFixture, MutatedTablesAreReadOrRefusedCleanly) {
   std::mt19937 random(20261217);
   for (const auto& [name, table] : Tables()) {
     SCOPED_TRACE(name);
-    const size_t headerSize = Word(table.bytes, ParadoxOffset::HeaderSize);
+    const size_t headerSize = ReadWord(table.bytes, ParadoxOffset::HeaderSize);
     const size_t blockSize = static_cast<uint8_t>(table.bytes[ParadoxOffset::MaxTableSize]) * 1024u;
     const size_t blocks = (table.bytes.size() - headerSize) / blockSize;
     for (int trial = 0; trial < 400; ++trial) {
@@ -255,7 +255,7 @@ std::string HandMadeValidity() {
   body[0x10] = 1;  // a maximum follows
   body += std::string("\xC0\x24\0\0\0\0\0\0", 8) + std::string("\xC0\x34\0\0\0\0\0\0", 8);  // 10 and 20
   std::string footer(6, '\0');
-  PutWord(footer, 0, 2);
+  WriteWord(footer, 0, 2);
   footer += std::string("\x01\x00\x02\x00", 4);          // field numbers
   footer += std::string("\x01\x0C\x06\x08", 4);          // types and sizes
   footer += "MARKS" + std::string(79 - 5, '\0');          // the table's name
@@ -264,7 +264,7 @@ std::string HandMadeValidity() {
   out[0] = 3;
   out[1] = 9;
   out[2] = 1;  // one entry
-  PutLong(out, 0x09, static_cast<uint32_t>(0x35 + body.size()));
+  WriteLong(out, 0x09, static_cast<uint32_t>(0x35 + body.size()));
   return out + body + footer;
 }
 

@@ -13,16 +13,16 @@
 #include <random>
 #include <set>
 
-#include "DataError.h"
+#include "common/DataError.h"
 #include "KeyedSamples.h"
-#include "ParadoxCreate.h"
-#include "ParadoxFormat.h"
-#include "ParadoxIndex.h"
-#include "ParadoxIndexTableFile.h"
-#include "ParadoxReader.h"
-#include "ParadoxTable.h"
+#include "paradox/ParadoxCreate.h"
+#include "paradox/ParadoxFormat.h"
+#include "paradox/internal/ParadoxIndex.h"
+#include "paradox/internal/ParadoxIndexTableFile.h"
+#include "paradox/ParadoxReader.h"
+#include "paradox/ParadoxTable.h"
 #include "PxlibTable.h"
-#include "RegionalSettings.h"
+#include "common/RegionalSettings.h"
 
 namespace {
 

@@ -20,7 +20,7 @@ std::vector<std::string> SamplesWithExtension(const std::string& extension) {
   std::vector<std::string> out;
   const fs::path root = SamplesDir();
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file() && Lower(entry.path().extension().string()) == extension)
+    if (entry.is_regular_file() && AsciiLowered(entry.path().extension().string()) == extension)
       out.push_back(fs::relative(entry.path(), root).string());
   }
   std::sort(out.begin(), out.end());
@@ -37,11 +37,7 @@ std::string SamplesDir() {
 
 std::string SiblingOf(const std::string& path, const std::string& extension) {
   const fs::path p(path);
-  for (const auto& candidate : {Lower(extension), [&] {
-         std::string up = extension;
-         std::transform(up.begin(), up.end(), up.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-         return up;
-       }()}) {
+  for (const auto& candidate : {AsciiLowered(extension), AsciiUppered(extension)}) {
     fs::path sibling = p;
     sibling.replace_extension(candidate);
     if (fs::exists(sibling)) return sibling.string();
@@ -60,7 +56,7 @@ std::vector<std::string> SecondaryIndexSampleFiles() {
   std::vector<std::string> out;
   const fs::path root = SamplesDir();
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string ext = Lower(entry.path().extension().string());
+    const std::string ext = AsciiLowered(entry.path().extension().string());
     const bool numbered = ext.size() == 4 && ext[1] == 'x' && std::isdigit(static_cast<unsigned char>(ext[2])) &&
                           std::isdigit(static_cast<unsigned char>(ext[3]));
     const bool composite = ext.size() == 4 && ext[1] == 'x' && ext[2] == 'g' &&
@@ -76,9 +72,9 @@ std::vector<std::string> ValiditySampleFiles() { return SamplesWithExtension(".v
 
 std::string CopyFamily(const std::string& relativePath, const TempDir& dir) {
   const fs::path source = fs::path(SamplesDir()) / relativePath;
-  const std::string stem = Lower(source.stem().string());
+  const std::string stem = AsciiLowered(source.stem().string());
   for (const auto& entry : fs::directory_iterator(source.parent_path())) {
-    if (Lower(entry.path().stem().string()) == stem) {
+    if (AsciiLowered(entry.path().stem().string()) == stem) {
       const fs::path target = fs::path(dir.Path()) / entry.path().filename();
       fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
       fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
@@ -104,14 +100,9 @@ std::string FileText(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 int FieldIndex(const ParadoxIndexTableFile& file, const std::string& name) {
   for (size_t i = 0; i < file.fields.size(); ++i)
-    if (Lower(file.fields[i].name) == Lower(name)) return static_cast<int>(i);
+    if (AsciiLowered(file.fields[i].name) == AsciiLowered(name)) return static_cast<int>(i);
   return -1;
 }
 

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ParadoxIndexTableFile.h"
-#include "ParadoxReader.h"
-#include "ParadoxTable.h"
+#include "common/AsciiCase.h"
+#include "paradox/internal/ParadoxIndexTableFile.h"
+#include "paradox/ParadoxReader.h"
+#include "paradox/ParadoxTable.h"
 #include "SampleTables.h"
 #include "TempDir.h"
 
@@ -38,9 +39,6 @@ std::string FileText(const std::string& path);
 // primary index beside it as the table's (PX_read_primary_index and
 // PX_add_primary_index both succeed).
 bool PxlibAcceptsIndex(const std::string& db, const std::string& px);
-
-// Text in lower case (ASCII letters only), for names compared without regard to case.
-std::string Lower(std::string s);
 
 // The place of a field in a raw table or record file, found without regard to
 // case (-1 when there is none), and its offset in a record.

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "KeyedSamples.h"
-#include "ParadoxIndex.h"
-#include "ParadoxIndexTableFile.h"
-#include "ParadoxReader.h"
-#include "ParadoxCreate.h"
+#include "paradox/internal/ParadoxIndex.h"
+#include "paradox/internal/ParadoxIndexTableFile.h"
+#include "paradox/ParadoxReader.h"
+#include "paradox/ParadoxCreate.h"
 #include "PxlibTable.h"
 #include "RunView.h"
 #include "SampleTarget.h"
@@ -147,7 +147,7 @@ struct SortOrder {
 std::vector<SortOrder> SampleSortOrders() {
   std::set<SortOrder> found;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(SamplesDir())) {
-    if (!entry.is_regular_file() || Lower(entry.path().extension().string()) != ".db") continue;
+    if (!entry.is_regular_file() || AsciiLowered(entry.path().extension().string()) != ".db") continue;
     try {
       const auto table = ParadoxIndexTableFile::Load(entry.path().string());
       if (!table.sortOrderName.empty()) found.insert({table.sortOrderName, table.sortOrderCode});

@@ -1,4 +1,4 @@
-#include "ParadoxCollation.h"
+#include "paradox/internal/ParadoxCollation.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <map>
 #include <random>
 
-#include "DataError.h"
+#include "common/DataError.h"
 #include "KeyedSamples.h"
-#include "ParadoxIndexTableFile.h"
+#include "paradox/internal/ParadoxIndexTableFile.h"
 
 namespace {
 

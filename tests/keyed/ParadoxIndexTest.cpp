@@ -1,4 +1,4 @@
-#include "ParadoxIndex.h"
+#include "paradox/internal/ParadoxIndex.h"
 
 #include <gtest/gtest.h>
 extern "C" {
@@ -9,9 +9,9 @@ extern "C" {
 #include <fstream>
 #include <iterator>
 
-#include "DataError.h"
+#include "common/DataError.h"
 #include "KeyedSamples.h"
-#include "ParadoxIndexTableFile.h"
+#include "paradox/internal/ParadoxIndexTableFile.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "ParadoxValidity.h"
+#include "paradox/internal/ParadoxValidity.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 
-#include "DataError.h"
+#include "common/DataError.h"
 #include "KeyedSamples.h"
-#include "ParadoxIndexTableFile.h"
+#include "paradox/internal/ParadoxIndexTableFile.h"
 
 namespace {
 

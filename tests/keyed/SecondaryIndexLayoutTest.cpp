@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "KeyedSamples.h"
-#include "ParadoxIndex.h"
-#include "ParadoxIndexTableFile.h"
+#include "paradox/internal/ParadoxIndex.h"
+#include "paradox/internal/ParadoxIndexTableFile.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ SecondarySample LoadSample(const std::string& relative, const TempDir& dir) {
   s.name = relative;
   const std::string xPath = CopyFamily(relative, dir);
   std::string ext = fs::path(xPath).extension().string();
-  s.composite = std::tolower(static_cast<unsigned char>(ext[2])) == 'g';
+  s.composite = AsciiLower(ext[2]) == 'g';
   ext[1] = ext[1] == 'X' ? 'Y' : 'y';
   const std::string yPath = fs::path(xPath).replace_extension(ext).string();
   const std::string dbPath = SiblingOf(xPath, ".db");
@@ -137,7 +137,7 @@ TEST(SecondaryIndexLayout, RecordFileFieldsAreTheIndexedFieldsTheTableKeyAndTheB
       }
     }
     for (size_t k = 0; k < t.keyFieldCount; ++k) {
-      EXPECT_EQ(Lower(x.fields[indexed + k].name), Lower(t.fields[k].name));
+      EXPECT_EQ(AsciiLowered(x.fields[indexed + k].name), AsciiLowered(t.fields[k].name));
       EXPECT_EQ(x.fields[indexed + k].type, t.fields[k].type);
       EXPECT_EQ(x.fields[indexed + k].size, t.fields[k].size);
     }

@@ -14,15 +14,15 @@
 #include <random>
 #include <set>
 
-#include "DataError.h"
+#include "common/DataError.h"
 #include "KeyedSamples.h"
-#include "ParadoxIndex.h"
-#include "ParadoxIndexTableFile.h"
-#include "ParadoxReader.h"
-#include "ParadoxSecondaryIndex.h"
-#include "ParadoxTable.h"
+#include "paradox/internal/ParadoxIndex.h"
+#include "paradox/internal/ParadoxIndexTableFile.h"
+#include "paradox/ParadoxReader.h"
+#include "paradox/internal/ParadoxSecondaryIndex.h"
+#include "paradox/ParadoxTable.h"
 #include "PxlibTable.h"
-#include "RegionalSettings.h"
+#include "common/RegionalSettings.h"
 
 namespace {
 
@@ -39,10 +39,10 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 // The record files (.Xnn, .XGn) beside a table.
 std::vector<std::string> RecordFilesBeside(const std::string& db) {
   std::vector<std::string> out;
-  const std::string stem = Lower(fs::path(db).stem().string());
+  const std::string stem = AsciiLowered(fs::path(db).stem().string());
   for (const auto& entry : fs::directory_iterator(fs::path(db).parent_path())) {
-    const std::string ext = Lower(entry.path().extension().string());
-    if (Lower(entry.path().stem().string()) == stem && ext.size() == 4 && ext[1] == 'x') out.push_back(entry.path().string());
+    const std::string ext = AsciiLowered(entry.path().extension().string());
+    if (AsciiLowered(entry.path().stem().string()) == stem && ext.size() == 4 && ext[1] == 'x') out.push_back(entry.path().string());
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -130,7 +130,7 @@ void ExpectSecondaryIndexesInStep(const std::string& db) {
       for (size_t f = 0; f + 1 < x.fields.size(); ++f) {
         const auto& fields = pxlibTable.Fields();
         const auto at = std::find_if(fields.begin(), fields.end(), [&](const PxlibField& field) {
-          return Lower(field.name) == Lower(x.fields[f].name);
+          return AsciiLowered(field.name) == AsciiLowered(x.fields[f].name);
         });
         ASSERT_NE(at, fields.end());
         values.push_back(row[static_cast<size_t>(at - fields.begin())]);

@@ -12,8 +12,8 @@
 #include <iterator>
 
 #include "KeyedSamples.h"
-#include "ParadoxIndex.h"
-#include "ParadoxIndexTableFile.h"
+#include "paradox/internal/ParadoxIndex.h"
+#include "paradox/internal/ParadoxIndexTableFile.h"
 
 namespace {
 

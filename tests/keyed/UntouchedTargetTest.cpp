@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "DataError.h"
+#include "common/DataError.h"
 #include "KeyedSamples.h"
-#include "ParadoxFormat.h"
-#include "ParadoxIndex.h"
-#include "ParadoxIndexTableFile.h"
-#include "ParadoxReader.h"
+#include "paradox/ParadoxFormat.h"
+#include "paradox/internal/ParadoxIndex.h"
+#include "paradox/internal/ParadoxIndexTableFile.h"
+#include "paradox/ParadoxReader.h"
 #include "PxlibTable.h"
 #include "RunView.h"
 #include "SampleTarget.h"

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "IconvBytes.h"
-#include "ParadoxCreate.h"
-#include "ParadoxReader.h"
-#include "ParadoxTable.h"
+#include "paradox/ParadoxCreate.h"
+#include "paradox/ParadoxReader.h"
+#include "paradox/ParadoxTable.h"
 #include "PxlibTable.h"
 #include "TempDir.h"
 

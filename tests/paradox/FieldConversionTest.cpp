@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "DataError.h"
+#include "common/DataError.h"
 #include "IconvBytes.h"
-#include "ParadoxCreate.h"
-#include "ParadoxReader.h"
-#include "ParadoxTable.h"
+#include "paradox/ParadoxCreate.h"
+#include "paradox/ParadoxReader.h"
+#include "paradox/ParadoxTable.h"
 #include "PxlibTable.h"
-#include "RegionalSettings.h"
+#include "common/RegionalSettings.h"
 #include "TempDir.h"
 
 namespace {

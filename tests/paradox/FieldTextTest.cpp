@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "CodePage.h"
-#include "FieldCodec.h"
+#include "paradox/internal/CodePage.h"
+#include "paradox/internal/FieldCodec.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 #include "SampleTables.h"
 #include "TempDir.h"
+#include "paradox/internal/TableFamily.h"
 
 inline std::string SamplesDir() { return FoundSamplesDir(); }
 
@@ -26,15 +27,9 @@ inline std::string CopySampleFamily(const std::string& sample, const TempDir& di
   if (!fs::exists(source))
     throw std::runtime_error("The Paradox sample tables are missing: " + source.string() +
                              " (" + MissingSamplesLine() + ")");
-  const auto lower = [](std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-  };
-  const std::string stem = lower(source.stem().string());
-  for (const auto& entry : fs::directory_iterator(source.parent_path())) {
-    if (lower(entry.path().stem().string()) != stem) continue;
-    const fs::path target = fs::path(dir.Path()) / entry.path().filename();
-    fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+  for (const fs::path& file : TableFamily(source.string())) {
+    const fs::path target = fs::path(dir.Path()) / file.filename();
+    fs::copy_file(file, target, fs::copy_options::overwrite_existing);
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
   }
   return (fs::path(dir.Path()) / source.filename()).string();

@@ -7,11 +7,11 @@
 
 #include <set>
 
-#include "ParadoxFormat.h"
-#include "ParadoxReader.h"
-#include "ParadoxTable.h"
+#include "paradox/ParadoxFormat.h"
+#include "paradox/ParadoxReader.h"
+#include "paradox/ParadoxTable.h"
 #include "PxlibTable.h"
-#include "RegionalSettings.h"
+#include "common/RegionalSettings.h"
 #include "SampleFiles.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <map>
 #include <random>
 
-#include "DataError.h"
-#include "ParadoxCreate.h"
-#include "ParadoxFormat.h"
-#include "ParadoxReader.h"
-#include "ParadoxTable.h"
+#include "common/DataError.h"
+#include "paradox/ParadoxCreate.h"
+#include "paradox/ParadoxFormat.h"
+#include "paradox/ParadoxReader.h"
+#include "paradox/ParadoxTable.h"
 #include "PxlibTable.h"
-#include "RegionalSettings.h"
+#include "common/RegionalSettings.h"
 #include "SampleFiles.h"
 
 namespace {

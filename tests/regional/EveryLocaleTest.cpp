@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "ParadoxCreate.h"
-#include "ParadoxReader.h"
-#include "ParadoxTable.h"
-#include "RegionalSettings.h"
+#include "paradox/ParadoxCreate.h"
+#include "paradox/ParadoxReader.h"
+#include "paradox/ParadoxTable.h"
+#include "common/RegionalSettings.h"
 #include "TempDir.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <set>
 #include <sstream>
 
-#include "ParadoxIndex.h"
-#include "ParadoxReader.h"
+#include "paradox/internal/ParadoxIndex.h"
+#include "paradox/ParadoxReader.h"
 
 namespace {
 

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "CommandChild.h"
-#include "DataError.h"
+#include "common/AsciiCase.h"
+#include "common/DataError.h"
 #include "RunTestSupport.h"
 #include "SourceFixture.h"
 #include "SourceTestData.h"
@@ -180,11 +181,6 @@ const MissingPart kMissingParts[] = {
     {"ALTER TABLE TMPNPR DROP MOY3", "MOY3"},
 };
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 TEST(BadSource, AMissingTableOrColumnGivesMessageDAndTouchesNothing) {
   for (const MissingPart& c : kMissingParts) {
     SCOPED_TRACE(c.statement);
@@ -249,7 +245,7 @@ TEST_F(StoreFailure, AMissingTableOrColumnIsNamedInTheFailure) {
     const std::string school = dir.File(c.named + std::to_string(c.statement.size()) + ".ib");
     WriteSchool(school, [&](SourceFixture& f) { f.Exec(c.statement); });
     const std::string failure = OpeningFailure(school);
-    EXPECT_NE(Upper(failure).find(c.named), std::string::npos) << failure;
+    EXPECT_NE(AsciiUppered(failure).find(c.named), std::string::npos) << failure;
     EXPECT_EQ(failure.find(kSecret), std::string::npos) << failure;
   }
 }

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "CommandChild.h"
-#include "DataError.h"
+#include "common/DataError.h"
 #include "LocalFirebirdServer.h"
 #include "RunTestSupport.h"
 #include "SampleSource.h"
 #include "ServerTrace.h"
 #include "SourceSnapshot.h"
-#include "SourceStatements.h"
+#include "source/SourceStatements.h"
 #include "SourceTestData.h"
 #include "TempDir.h"
 

@@ -11,7 +11,7 @@
 #include <exception>
 #include <string>
 
-#include "FirebirdClient.h"
+#include "source/FirebirdClient.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 64;

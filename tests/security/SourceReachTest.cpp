@@ -25,12 +25,12 @@
 #include "ChildProcess.h"
 #include "CommandChild.h"
 #include "FilePresence.h"
-#include "FirebirdPath.h"
+#include "source/FirebirdPath.h"
 #include "LocalFirebirdServer.h"
 #include "RunTestSupport.h"
 #include "SampleSource.h"
 #include "SourceCopy.h"
-#include "SourceDatabase.h"
+#include "source/SourceDatabase.h"
 #include "TempDir.h"
 
 namespace {

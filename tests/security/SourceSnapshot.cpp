@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "SourceDatabase.h"
+#include "source/SourceDatabase.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DataError.h"
-#include "FirebirdClient.h"
+#include "common/DataError.h"
+#include "source/FirebirdClient.h"
 #include "SourceTestData.h"
 #include "TempDir.h"
 

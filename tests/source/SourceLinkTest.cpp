@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "DataError.h"
+#include "common/DataError.h"
 #include "SourceTestData.h"
 #include "TempDir.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "DataError.h"
+#include "common/DataError.h"
 #include "SourceTestData.h"
 #include "TempDir.h"
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "SourceDatabase.h"
+#include "source/SourceDatabase.h"
 #include "SourceFixture.h"
-#include "SourceStatements.h"
+#include "source/SourceStatements.h"
 
 inline SourceFixture::Student KeysOnly(int id, int inde, int indc) {
   SourceFixture::Student s;

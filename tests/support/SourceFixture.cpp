@@ -1,11 +1,18 @@
 #include "SourceFixture.h"
 
-#include "DataError.h"
+#include "common/DataError.h"
+#include "common/IconvConverter.h"
 #include "FirebirdSession.h"
-#include "FirebirdText.h"
 #include "SampleSource.h"
 
 namespace {
+
+// UTF-8 text as the legacy windows-1256 bytes of a database made without a
+// character set; DataError for characters that code page lacks.
+std::string Utf8ToWindows1256(std::string_view utf8) {
+  IconvConverter converter("CP1256", "UTF-8");
+  return converter.Convert(utf8, "a text for the windows-1256 code page");
+}
 
 FirebirdValue Text(const std::string& utf8) {
   if (utf8.empty()) return std::monostate{};

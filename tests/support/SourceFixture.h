@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "RegionalSettings.h"
+#include "common/RegionalSettings.h"
 
 class FirebirdSession;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "MarkText.h"
-#include "RegionalSettings.h"
+#include "common/RegionalSettings.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ParadoxCreate.h"
-#include "ParadoxReader.h"
+#include "paradox/ParadoxCreate.h"
+#include "paradox/ParadoxReader.h"
 #include "RunView.h"
 #include "SourceFixture.h"
 #include "TempDir.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "DataError.h"
+#include "common/DataError.h"
 #include "RunTestSupport.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "DataError.h"
+#include "common/DataError.h"
 #include "GeneralErrorBox.h"
 #include "ModalWatch.h"
 #include "PlainTextCheck.h"

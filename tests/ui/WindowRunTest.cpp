@@ -18,9 +18,9 @@
 
 #include "ModalWatch.h"
 #include "PlainTextCheck.h"
-#include "ParadoxReader.h"
+#include "paradox/ParadoxReader.h"
 #include "QtPrint.h"
-#include "RegionalSettings.h"
+#include "common/RegionalSettings.h"
 #include "RunTestSupport.h"
 #include "SampleTarget.h"
 #include "SourceFixture.h"

@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "DataError.h"
+#include "common/DataError.h"
 #include "FirebirdSession.h"
-#include "FirebirdText.h"
+#include "source/FirebirdText.h"
 #include "SubjectNames.h"
 
 namespace {

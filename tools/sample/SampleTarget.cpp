@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <random>
 
-#include "DataError.h"
-#include "ParadoxCreate.h"
-#include "ParadoxTable.h"
-#include "RegionalSettings.h"
+#include "common/DataError.h"
+#include "paradox/ParadoxCreate.h"
+#include "paradox/ParadoxTable.h"
+#include "common/RegionalSettings.h"
 #include "SampleTargetLayout.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ParadoxCreate.h"
+#include "paradox/ParadoxCreate.h"
 
 std::vector<ParadoxFieldSpec> EleveFieldSpecs();
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "DataError.h"
+#include "common/DataError.h"
 #include "SampleSource.h"
 #include "SampleTarget.h"
 

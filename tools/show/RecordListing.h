@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ParadoxReader.h"
+#include "paradox/ParadoxReader.h"
 
 // The labelled main columns (code, names, class, birth, streams and the
 // mathematics and Arabic marks) of rows first..first+count-1, out of total.

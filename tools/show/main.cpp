@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "ParadoxReader.h"
+#include "paradox/ParadoxReader.h"
 #include "RecordListing.h"
 
 int main(int argc, char** argv) {

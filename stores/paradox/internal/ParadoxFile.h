@@ -1,0 +1,41 @@
+#pragma once
+// An open table file (a POSIX descriptor) closed with its object, with the
+// positioned reads and writes the table engine uses and the OS lock that keeps
+// two of our runs from writing one table at once.
+
+#include <cstdint>
+#include <string>
+
+class ParadoxFile {
+ public:
+  enum class Mode { Read, ReadWrite };
+
+  // DataError naming the path when the file cannot be opened.
+  ParadoxFile(const std::string& path, Mode mode);
+  ~ParadoxFile();
+  ParadoxFile(const ParadoxFile&) = delete;
+  ParadoxFile& operator=(const ParadoxFile&) = delete;
+
+  int Descriptor() const { return fd_; }
+  const std::string& Path() const { return path_; }
+  int64_t Size() const;
+
+  // Exactly size bytes at offset, else DataError.
+  void ReadAt(int64_t offset, void* buffer, size_t size) const;
+  // Every byte of the file, else DataError.
+  std::string ReadAll() const;
+  // Plain write of every byte, else DataError.
+  void WriteAt(int64_t offset, const void* buffer, size_t size);
+  void Truncate(int64_t size);
+
+  // Takes the exclusive lock of our runs without waiting; false when another
+  // run (of this or another process) holds it. Released when the file closes.
+  bool TryLock();
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Reads exactly size bytes at offset of an open descriptor, else DataError.
+void ReadFileAt(int fd, int64_t offset, void* buffer, size_t size, const std::string& path);

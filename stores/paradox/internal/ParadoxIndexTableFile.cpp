@@ -1,0 +1,62 @@
+#include "paradox/internal/ParadoxIndexTableFile.h"
+
+#include "common/DataError.h"
+#include "paradox/internal/ParadoxFile.h"
+#include "paradox/ParadoxFormat.h"
+
+int ParadoxIndexTableFile::KeyLength() const {
+  int length = 0;
+  for (size_t i = 0; i < keyFieldCount && i < fields.size(); ++i) length += fields[i].size;
+  return length;
+}
+
+std::vector<ParadoxIndexedBlock> ParadoxIndexTableFile::IndexedBlocks() const {
+  std::vector<ParadoxIndexedBlock> out;
+  for (const auto& block : blocks)
+    if (!block.records.empty())
+      out.push_back({KeyOf(block.records.front()), block.number, static_cast<uint16_t>(block.records.size())});
+  return out;
+}
+
+ParadoxIndexTableFile ParadoxIndexTableFile::Load(const std::string& path) {
+  const ParadoxFile file(path, ParadoxFile::Mode::Read);
+  const ParadoxHeader h = ReadParadoxHeader(file.Descriptor(), path, ParadoxFileKinds::AnyRecordFile);
+  const auto refuse = [&](const std::string& why) {
+    throw DataError("'" + path + "' is not a readable Paradox table: " + why);
+  };
+  if (h.encrypted) refuse("it is protected by a password");
+  if (h.primaryKeyFields < 0 || static_cast<size_t>(h.primaryKeyFields) > h.fields.size())
+    refuse("the header does not add up");
+
+  ParadoxIndexTableFile t;
+  t.recordSize = static_cast<uint16_t>(h.recordSize);
+  t.headerSize = static_cast<uint16_t>(h.headerSize);
+  t.fileType = static_cast<uint8_t>(h.fileType);
+  t.blockSizeCode = static_cast<uint8_t>(h.blockSize / 1024);
+  t.recordCount = static_cast<uint32_t>(h.numRecords);
+  t.usedBlocks = static_cast<uint16_t>(h.usedBlocks);
+  t.fileBlocks = static_cast<uint16_t>(h.fileBlocks);
+  t.firstBlock = static_cast<uint16_t>(h.firstBlock);
+  t.lastBlock = static_cast<uint16_t>(h.lastBlock);
+  t.keyFieldCount = static_cast<uint16_t>(h.primaryKeyFields);
+  t.sortOrderCode = h.bytes[ParadoxOffset::SortOrder];
+  t.changeCount1 = h.bytes[ParadoxOffset::ChangeCount1];
+  t.changeCount2 = h.bytes[ParadoxOffset::ChangeCount2];
+  t.version = static_cast<uint8_t>(h.version);
+  if (h.version >= 5) t.sortOrderName = h.sortOrder;  // earlier headers name no language driver
+  for (const auto& field : h.fields)
+    t.fields.push_back({static_cast<uint8_t>(field.type), static_cast<uint8_t>(field.size), field.name});
+
+  if (h.numRecords == 0) return t;
+  for (const auto& [number, blockHeader] : ReadParadoxBlockChain(file.Descriptor(), h, path)) {
+    ParadoxIndexDataBlock block;
+    block.number = static_cast<uint16_t>(number);
+    block.next = static_cast<uint16_t>(blockHeader.next);
+    block.previous = static_cast<uint16_t>(blockHeader.previous);
+    std::string bytes(static_cast<size_t>(blockHeader.RecordCount(h.recordSize)) * h.recordSize, '\0');
+    file.ReadAt(h.BlockOffset(number) + kParadoxBlockHeaderSize, bytes.data(), bytes.size());
+    for (size_t at = 0; at < bytes.size(); at += h.recordSize) block.records.push_back(bytes.substr(at, h.recordSize));
+    t.blocks.push_back(std::move(block));
+  }
+  return t;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The files of a table's family: the files beside the table (index, validity
+// and secondary index files) that share its base name, in any letter case.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Every file in the table's folder whose base name is the table's, the table
+// itself among them, in the folder's order; none when the folder cannot be read.
+std::vector<std::filesystem::path> TableFamily(const std::string& tablePath);

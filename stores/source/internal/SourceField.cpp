@@ -1,0 +1,114 @@
+#include <cmath>
+#include <limits>
+
+#include "common/CivilDays.h"
+#include "common/DataError.h"
+#include "source/internal/SourceDatabaseImpl.h"
+
+namespace {
+
+using Kind = SourceField::Value::Kind;
+
+double ScaledToDouble(const SourceField::Value& v) {
+  return static_cast<double>(v.integer) * std::pow(10.0, v.scale);
+}
+
+// Days since 1899-12-30 with the time as a fraction: the usual floating-point
+// form of a date and time on the Windows side.
+double DateToDouble(const CivilDateTime& d) {
+  constexpr int64_t kWindowsEpoch = DaysFromCivil(1899, 12, 30);
+  const double whole = static_cast<double>(DaysFromCivil(d.year, d.month, d.day) - kWindowsEpoch);
+  const double fraction = (d.hour * 3600 + d.minute * 60 + d.second) / 86400.0;
+  return whole + fraction;
+}
+
+[[noreturn]] void Unsupported(const SourceField::Value& v, const char* as) {
+  throw DataError("Field '" + v.column + "' of type " + std::to_string(v.sqlType) + " cannot be read as " + as);
+}
+
+}  // namespace
+
+SourceField::SourceField(std::shared_ptr<const Value> value) : value_(std::move(value)) {}
+
+bool SourceField::IsNull() const { return !value_ || value_->kind == Kind::kNull; }
+
+std::string SourceField::AsString() const {
+  if (IsNull()) return {};
+  const Value& v = *value_;
+  const RegionalSettings& settings = RegionalSettings::Current();
+  switch (v.kind) {
+    case Kind::kText: {
+      std::string text = v.text;
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      return text;
+    }
+    case Kind::kInteger: return std::to_string(v.integer);
+    case Kind::kScaled: return settings.FormatGeneral(ScaledToDouble(v));
+    case Kind::kFloat: return settings.FormatGeneral(v.real);
+    case Kind::kDate: return settings.FormatDate(v.date);
+    case Kind::kTimestamp: return settings.FormatDateTime(v.date);
+    case Kind::kTime: return settings.FormatTime(v.date);
+    case Kind::kBoolean: return v.integer != 0 ? "True" : "False";
+    case Kind::kUnsupported: Unsupported(v, "text");
+    case Kind::kNull: break;
+  }
+  return {};
+}
+
+double SourceField::AsFloat() const {
+  if (IsNull()) return 0.0;
+  const Value& v = *value_;
+  switch (v.kind) {
+    case Kind::kInteger:
+    case Kind::kBoolean: return static_cast<double>(v.integer);
+    case Kind::kScaled: return ScaledToDouble(v);
+    case Kind::kFloat: return v.real;
+    case Kind::kDate:
+    case Kind::kTime:
+    case Kind::kTimestamp: return DateToDouble(v.date);
+    case Kind::kText: {
+      auto parsed = RegionalSettings::Current().ParseDecimal(v.text);
+      if (!parsed) throw DataError("'" + AsString() + "' is not a valid floating point value");
+      return *parsed;
+    }
+    case Kind::kUnsupported: Unsupported(v, "a number");
+    case Kind::kNull: break;
+  }
+  return 0.0;
+}
+
+int32_t SourceField::AsInteger() const {
+  if (IsNull()) return 0;
+  const Value& v = *value_;
+  auto checked = [&](double d) -> int32_t {
+    // Numbers with a fraction are rounded to the nearest whole number.
+    const double r = std::round(d);
+    if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max())) {
+      throw DataError("Field '" + v.column + "' value " + AsString() + " is out of the integer range");
+    }
+    return static_cast<int32_t>(r);
+  };
+  switch (v.kind) {
+    case Kind::kInteger:
+    case Kind::kBoolean:
+      if (v.integer < std::numeric_limits<int32_t>::min() || v.integer > std::numeric_limits<int32_t>::max()) {
+        throw DataError("Field '" + v.column + "' value " + std::to_string(v.integer) +
+                        " is out of the integer range");
+      }
+      return static_cast<int32_t>(v.integer);
+    case Kind::kScaled: return checked(ScaledToDouble(v));
+    case Kind::kFloat: return checked(v.real);
+    case Kind::kText: {
+      auto parsed = ParseWholeNumber(AsString());
+      if (!parsed) throw DataError("'" + AsString() + "' is not a valid integer value");
+      return *parsed;
+    }
+    case Kind::kDate:
+    case Kind::kTime:
+    case Kind::kTimestamp:
+      throw DataError("Field '" + v.column + "' holds a date and cannot be read as an integer");
+    case Kind::kUnsupported: Unsupported(v, "an integer");
+    case Kind::kNull: break;
+  }
+  return 0;
+}
