@@ -3,7 +3,7 @@
 # run against the headless one. Run by hand: scripts/bench.sh
 if(TARGET sample_source AND TARGET sample_target)
   add_executable(bench_floors ${CMAKE_CURRENT_LIST_DIR}/bench_floors.cpp)
-  target_link_libraries(bench_floors PRIVATE sample_source sample_target stores)
+  target_link_libraries(bench_floors PRIVATE sample_source sample_target transfer)
 endif()
 if(TARGET ui)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Svg)

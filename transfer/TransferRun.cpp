@@ -9,7 +9,6 @@
 #include "FirebirdRestore.h"
 #include "MarkText.h"
 #include "SourceCopy.h"
-#include "SourceStatements.h"
 #include "Streams.h"
 #include "SubjectNames.h"
 #include "Utf8Text.h"
@@ -126,19 +125,11 @@ struct SourceCopyRelease {
 
 }  // namespace
 
-TransferRun::TransferRun(RunView& view)
-    : Table1("Table1"),
-      db(),
-      TOTB(db, "TOTB", source_statements::kTotb),
-      TotC(db, "TotC", source_statements::kTotc),
-      TOTE(db, "TOTE", source_statements::kTote, &TotC),
-      TOTN(db, "TOTN", source_statements::kTotn, &TOTE),
-      fibQuery(db, "fibQuery", source_statements::kCount),
-      view_(view) {}
+TransferRun::TransferRun(RunView& view) : Table1("Table1"), view_(view) {}
 
 TransferRun::~TransferRun() = default;
 
-void TransferRun::RzBitBtn1Click(const void* /*Sender*/) {
+void TransferRun::Start() {
   if (!FileExistsAt(view_.GetTargetPath())) {
     Show(view_, kMessageA);
     view_.FocusTargetPath();
@@ -178,11 +169,7 @@ void TransferRun::RzBitBtn1Click(const void* /*Sender*/) {
   const SourceCopyRelease release{db, copy};
   try {
     db.SetDBName(OpenableSourcePath(copy));
-    db.Open();
-    TOTB.Open();
-    TotC.Open();
-    TOTE.Open();
-    TOTN.Open();
+    OpenDatasets();
   } catch (const std::exception&) {
     Show(view_, kMessageD);
     view_.SourceNotOpened();

@@ -1,8 +1,9 @@
 #pragma once
 // The transfer of one level's students from the pedagogy database into the
 // orientation program's student table, free of any window: the start request,
-// the run and the three record-filling steps. The window class inherits it and
-// implements RunView; the headless command owns one with a console RunView.
+// the run and the three record-filling steps. The window class inherits it,
+// implements RunView and wires its Start button to Start; the headless
+// command owns one with a console RunView.
 
 #include <array>
 #include <memory>
@@ -13,18 +14,18 @@
 
 #include "ParadoxTable.h"
 #include "RunView.h"
-#include "SourceDatabase.h"
+#include "SourceDatasets.h"
 
 class SourceCopy;
 
-class TransferRun {
+class TransferRun : protected SourceDatasets {
  public:
   explicit TransferRun(RunView& view);
   virtual ~TransferRun();
 
   // The start request: checks the two paths, prepares the target, opens the
-  // source, starts its transaction and runs ExportNotes. Sender is not used.
-  void RzBitBtn1Click(const void* Sender);
+  // source, starts its transaction and runs ExportNotes.
+  void Start();
 
   // The run proper: every class of the level, every student of each class.
   void ExportNotes();
@@ -46,14 +47,9 @@ class TransferRun {
   int32_t RecordsPosted() const { return records_posted_; }
 
  protected:
-  // The data components the run owns for its whole life.
+  // The data components the run owns for its whole life: the source's
+  // connection `db` and datasets (from SourceDatasets) and the target table.
   ParadoxTable Table1;
-  SourceDatabase db;
-  SourceDataset TOTB;
-  SourceDataset TotC;
-  SourceDataset TOTE;
-  SourceDataset TOTN;
-  SourceQuery fibQuery;
 
  private:
   int32_t IndexDivi = 0;  // ordinal of the class being processed
