@@ -41,8 +41,7 @@
 #include "SampleSource.h"
 #include "SampleTarget.h"
 #include "SampleTargetLayout.h"
-#include "source/SourceDatabase.h"
-#include "source/SourceStatements.h"
+#include "SourceDatasets.h"
 
 namespace fs = std::filesystem;
 
@@ -66,18 +65,10 @@ int ReadOnly(const std::string& path) {
                                          "M13",     "M14",     "BACBEF1", "BACBEF2", "BACBEF3",  "BACBEF4",
                                          "BACBEF5", "BACBEF6", "BACBEF7", "BACBEF8", "BACBEF9",  "BACBEF10",
                                          "BACBEF11", "BACBEF12"};
-  SourceDatabase db;
-  SourceDataset TOTB(db, "TOTB", source_statements::kTotb);
-  SourceDataset TotC(db, "TotC", source_statements::kTotc);
-  SourceDataset TOTE(db, "TOTE", source_statements::kTote, &TotC);
-  SourceDataset TOTN(db, "TOTN", source_statements::kTotn, &TOTE);
-  SourceQuery fibQuery(db, "fibQuery", source_statements::kCount);
+  SourceDatasets source;
+  auto& [db, TOTB, TotC, TOTE, TOTN, fibQuery] = source;
   db.SetDBName(path);
-  db.Open();
-  TOTB.Open();
-  TotC.Open();
-  TOTE.Open();
-  TOTN.Open();
+  source.OpenDatasets();
   db.StartTransaction();
   fibQuery.ExecQuery();
   const int counted = fibQuery.FieldByName("toteleve").AsInteger();

@@ -62,7 +62,7 @@ double Best(int repeats, const std::function<void()>& work) {
 int Transfer(const std::string& source, const std::string& target) {
   SilentView view(target, source);
   TransferRun run(view);
-  run.RzBitBtn1Click(nullptr);
+  run.Start();
   return run.RecordsPosted();
 }
 

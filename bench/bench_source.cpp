@@ -14,7 +14,7 @@
 
 #include "SampleSource.h"
 #include "source/SourceDatabase.h"
-#include "source/SourceStatements.h"
+#include "SourceDatasets.h"
 
 namespace {
 
@@ -45,18 +45,10 @@ int main(int argc, char** argv) {
     std::printf("made %d students, %d trimester rows in %.2f s\n", made.students, made.trimesterRows, madeSeconds);
 
     const auto start = std::chrono::steady_clock::now();
-    SourceDatabase db;
-    SourceDataset TOTB(db, "TOTB", source_statements::kTotb);
-    SourceDataset TotC(db, "TotC", source_statements::kTotc);
-    SourceDataset TOTE(db, "TOTE", source_statements::kTote, &TotC);
-    SourceDataset TOTN(db, "TOTN", source_statements::kTotn, &TOTE);
-    SourceQuery fibQuery(db, "fibQuery", source_statements::kCount);
+    SourceDatasets source;
+    auto& [db, TOTB, TotC, TOTE, TOTN, fibQuery] = source;
     db.SetDBName(path);
-    db.Open();
-    TOTB.Open();
-    TotC.Open();
-    TOTE.Open();
-    TOTN.Open();
+    source.OpenDatasets();
     db.StartTransaction();
     fibQuery.ExecQuery();
     const int counted = fibQuery.FieldByName("toteleve").AsInteger();

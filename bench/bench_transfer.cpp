@@ -56,7 +56,7 @@ void Measure(const char* name, int students, int classes, int repeats) {
     SilentView view(target, source);
     TransferRun run(view);
     const auto start = std::chrono::steady_clock::now();
-    run.RzBitBtn1Click(nullptr);
+    run.Start();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     written = run.RecordsPosted();
     const double rate = written / took.count();

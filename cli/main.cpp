@@ -42,7 +42,7 @@ int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
   ConsoleView view(line, stopRequested, stderr, isatty(fileno(stderr)) == 1);
   TransferRun run(view);
   try {
-    run.RzBitBtn1Click(nullptr);
+    run.Start();
   } catch (const RunInterrupted&) {
     return Interrupted(view, run);
   } catch (const std::exception& failure) {

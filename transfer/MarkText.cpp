@@ -1,5 +1,6 @@
 #include "MarkText.h"
 
+#include <bit>
 #include <cmath>
 
 #include "common/RegionalSettings.h"
@@ -11,4 +12,12 @@ std::string MoyToText(double value, const RegionalSettings& settings) {
   // and text such as "INF" would not convert back into a number column.
   if (!(value >= 0.0) || std::isinf(value)) return std::string();
   return settings.FormatGeneral(value);
+}
+
+const std::string& MarkTexts::Of(double mark) {
+  constexpr size_t kMostKept = 8192;  // a bound for sources whose marks never repeat
+  const uint64_t bits = std::bit_cast<uint64_t>(mark);
+  if (const auto found = texts_.find(bits); found != texts_.end()) return found->second;
+  if (texts_.size() >= kMostKept) texts_.clear();
+  return texts_.emplace(bits, MoyToText(mark)).first->second;
 }

@@ -1,17 +1,13 @@
 #include "TransferRun.h"
 
 #include <array>
-#include <bit>
 #include <exception>
 
 #include "FilePresence.h"
 #include "source/FirebirdPath.h"
 #include "source/FirebirdRestore.h"
-#include "MarkText.h"
 #include "SourceCopy.h"
-#include "source/SourceStatements.h"
 #include "Streams.h"
-#include "SubjectNames.h"
 #include "Utf8Text.h"
 
 namespace {
@@ -93,6 +89,13 @@ constexpr std::array<TrimesterSubject, 14> kTrimesterSubjects = {{
     {10, {"N41", "N42", "N43"}},
 }};
 
+// The subject numbers of the list above, in its order.
+constexpr std::array<uint8_t, kTrimesterSubjects.size()> kTrimesterSubjectNumbers = [] {
+  std::array<uint8_t, kTrimesterSubjects.size()> numbers{};
+  for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = kTrimesterSubjects[i].subject;
+  return numbers;
+}();
+
 constexpr std::array<const char*, 3> kTrimesterAverages = {"Moy1", "Moy2", "Moy3"};
 
 // Column names by number, spelled as the reads spell them.
@@ -106,8 +109,6 @@ constexpr std::array<const char*, 17> kClassSubjectColumns = {
     nullptr, "MA1", "MA2",  "MA3",  "MA4",  "MA5",  "MA6",  "MA7",  "MA8",
     "MA9",   "MA10", "MA11", "MA12", "MA13", "MA14", "MA15", "MA16"};
 
-constexpr int kExamSlots = 12;
-constexpr int kClassSubjects = 16;
 
 void Show(RunView& view, const StartMessage& message) {
   view.ShowMessage(message.Title, message.FotmTitle, message.Info);
@@ -126,19 +127,11 @@ struct SourceCopyRelease {
 
 }  // namespace
 
-TransferRun::TransferRun(RunView& view)
-    : Table1("Table1"),
-      db(),
-      TOTB(db, "TOTB", source_statements::kTotb),
-      TotC(db, "TotC", source_statements::kTotc),
-      TOTE(db, "TOTE", source_statements::kTote, &TotC),
-      TOTN(db, "TOTN", source_statements::kTotn, &TOTE),
-      fibQuery(db, "fibQuery", source_statements::kCount),
-      view_(view) {}
+TransferRun::TransferRun(RunView& view) : Table1("Table1"), view_(view) {}
 
 TransferRun::~TransferRun() = default;
 
-void TransferRun::RzBitBtn1Click(const void* /*Sender*/) {
+void TransferRun::Start() {
   if (!FileExistsAt(view_.GetTargetPath())) {
     Show(view_, kMessageA);
     view_.FocusTargetPath();
@@ -178,11 +171,7 @@ void TransferRun::RzBitBtn1Click(const void* /*Sender*/) {
   const SourceCopyRelease release{db, copy};
   try {
     db.SetDBName(OpenableSourcePath(copy));
-    db.Open();
-    TOTB.Open();
-    TotC.Open();
-    TOTE.Open();
-    TOTN.Open();
+    OpenDatasets();
   } catch (const std::exception&) {
     Show(view_, kMessageD);
     view_.SourceNotOpened();
@@ -228,9 +217,7 @@ bool TransferRun::StudentCodesKeepKeyOrder() {
 
 void TransferRun::ExportNotes() {
   // TOTB's row (and each class's row) may differ from the last run's.
-  exam_slot_.fill(-1);
-  target_columns_.clear();  // the table has been opened again
-  in_run_ = false;
+  exam_slots_.Forget();
   fibQuery.ExecQuery();
   const int32_t studentCount = fibQuery.FieldByName("toteleve").AsInteger();
   fibQuery.Close();
@@ -247,16 +234,18 @@ void TransferRun::ExportNotes() {
   records_posted_ = 0;
   view_.SetStartEnabled(false);
 
-  // Cleared however the class loop ends, so that record-filling steps called
-  // from outside a run read the rows afresh.
-  struct RunFlag {
-    bool& flag;
-    explicit RunFlag(bool& f) : flag(f) { flag = true; }
-    ~RunFlag() { flag = false; }
-  } inRun(in_run_);
+  // Forgotten however the class loop ends: the rows may have moved by the
+  // time the record-filling steps are called again.
+  struct ForgetRows {
+    TransferRun& run;
+    ~ForgetRows() {
+      run.exam_slots_.Forget();
+      run.class_subjects_.Forget();
+    }
+  } forgetRows{*this};
 
   while (!TotC.Eof()) {
-    class_subject_.fill(-1);  // a new class row: its subject names are read again
+    class_subjects_.Forget();  // a new class row: its subject names are read again
     view_.SetStatusText(kClassStatus + TotC.FieldByName("CAPC").AsString());
     view_.ProcessPendingEvents();
     ++IndexDivi;
@@ -291,16 +280,8 @@ void TransferRun::StepProgressWithinMaximum() {
   view_.StepProgress();
 }
 
-TargetField TransferRun::TargetColumn(const char* column) {
-  if (!in_run_) return Table1.FieldByName(column);
-  if (const auto found = target_columns_.find(column); found != target_columns_.end()) return found->second;
-  const TargetField field = Table1.FieldByName(column);  // "Table1: Field '...' not found" as ever
-  target_columns_.emplace(column, field);
-  return field;
-}
-
 void TransferRun::PutText(const char* column, const std::string& text) {
-  TargetColumn(column).SetAsString(text);
+  Table1.FieldByName(column).SetAsString(text);
 }
 
 void TransferRun::SetStandardInfo() {
@@ -309,7 +290,7 @@ void TransferRun::SetStandardInfo() {
   PutText("SEXE", TOTE.FieldByName("Sex").AsString() == kFemale ? "2" : "1");
   PutText("nom", TOTE.FieldByName("nom").AsString());
   PutText("prenom", TOTE.FieldByName("prenom").AsString());
-  TargetColumn("class").SetAsInteger(IndexDivi);
+  Table1.FieldByName("class").SetAsInteger(IndexDivi);
   PutText("nom francais",
           TOTE.FieldByName("Prenom_fr").AsString() + " " + TOTE.FieldByName("nom_fr").AsString());
   try {
@@ -333,28 +314,18 @@ void TransferRun::SetStandardInfo() {
 void TransferRun::SetMoys3AnneExam() {
   for (const AnnualStep& step : kAnnualSteps) {
     const double average = step.average ? TOTE.FieldByName(step.average).AsFloat() : 0.0;
-    PutText(step.averageColumn, MarkTextOf(average));
+    PutText(step.averageColumn, mark_texts_.Of(average));
     if (step.examColumn) PutText(step.examColumn, ExamMoy(step.subject));
   }
 }
 
 std::string TransferRun::ExamMoy(uint8_t k) {
   // The slot of subject k depends only on TOTB's row, which stands still for
-  // the whole run: within a run it is looked for once, by the same reads in
-  // the same order, so a missing column fails at the same point as before.
-  int slot = in_run_ ? exam_slot_[k] : -1;
-  if (slot < 0) {
-    slot = 0;
-    for (int n = 1; n <= kExamSlots; ++n) {
-      if (MatchSubject(k, TOTB.FieldByName(kExamSubjectColumns[n]).AsString())) {
-        slot = n;
-        break;
-      }
-    }
-    if (in_run_) exam_slot_[k] = static_cast<int8_t>(slot);
-  }
+  // the whole run.
+  const int slot = exam_slots_.SlotOf(
+      k, [this](int n) { return TOTB.FieldByName(kExamSubjectColumns[static_cast<size_t>(n)]).AsString(); });
   if (slot == 0) return std::string();
-  return MarkTextOf(TOTE.FieldByName(kExamMarkColumns[slot]).AsFloat());
+  return mark_texts_.Of(TOTE.FieldByName(kExamMarkColumns[static_cast<size_t>(slot)]).AsFloat());
 }
 
 void TransferRun::SetMoysTrimestriele() {
@@ -362,38 +333,21 @@ void TransferRun::SetMoysTrimestriele() {
   TOTN.First();
   while (!TOTN.Eof()) {
     const int32_t idmat = TOTN.FieldByName("IDMAT").AsInteger();
-    if (idmat >= 1 && idmat <= kClassSubjects) {
+    if (idmat >= 1 && idmat <= ClassSubjects::kCount) {
       // Which subject the class's name number idmat is depends only on TotC's
-      // row: within a run it is found once per class.
-      int found = in_run_ ? class_subject_[static_cast<size_t>(idmat)] : -1;
-      if (found == -1) {
-        const std::string name = TotC.FieldByName(kClassSubjectColumns[static_cast<size_t>(idmat)]).AsString();
-        found = -2;
-        for (std::size_t i = 0; i < kTrimesterSubjects.size(); ++i) {
-          if (MatchSubject(kTrimesterSubjects[i].subject, name)) {
-            found = static_cast<int>(i);
-            break;
-          }
-        }
-        if (in_run_) class_subject_[static_cast<size_t>(idmat)] = static_cast<int8_t>(found);
-      }
+      // row: within a class it is found once.
+      const int found = class_subjects_.IndexOf(idmat, kTrimesterSubjectNumbers, [this](int number) {
+        return TotC.FieldByName(kClassSubjectColumns[static_cast<size_t>(number)]).AsString();
+      });
       if (found >= 0) {
         const TrimesterSubject& subject = kTrimesterSubjects[static_cast<size_t>(found)];
         for (std::size_t t = 0; t < kTrimesterAverages.size(); ++t) {
-          PutText(subject.columns[t], MarkTextOf(TOTN.FieldByName(kTrimesterAverages[t]).AsFloat()));
+          PutText(subject.columns[t], mark_texts_.Of(TOTN.FieldByName(kTrimesterAverages[t]).AsFloat()));
         }
       }
     }
     TOTN.Next();
   }
-}
-
-const std::string& TransferRun::MarkTextOf(double mark) {
-  constexpr size_t kMostKept = 8192;  // a bound for sources whose marks never repeat
-  const uint64_t bits = std::bit_cast<uint64_t>(mark);
-  if (const auto found = mark_texts_.find(bits); found != mark_texts_.end()) return found->second;
-  if (mark_texts_.size() >= kMostKept) mark_texts_.clear();
-  return mark_texts_.emplace(bits, MoyToText(mark)).first->second;
 }
 
 std::string TransferRun::PadIndexEtu(int32_t AIndexEtu) {

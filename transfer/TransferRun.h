@@ -1,30 +1,30 @@
 #pragma once
 // The transfer of one level's students from the pedagogy database into the
 // orientation program's student table, free of any window: the start request,
-// the run and the three record-filling steps. The window class inherits it and
-// implements RunView; the headless command owns one with a console RunView.
+// the run and the three record-filling steps. The window class inherits it,
+// implements RunView and wires its Start button to Start; the headless
+// command owns one with a console RunView.
 
-#include <array>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 
+#include "MarkText.h"
 #include "paradox/ParadoxTable.h"
 #include "RunView.h"
-#include "source/SourceDatabase.h"
+#include "SourceDatasets.h"
+#include "SubjectNames.h"
 
 class SourceCopy;
 
-class TransferRun {
+class TransferRun : protected SourceDatasets {
  public:
   explicit TransferRun(RunView& view);
   virtual ~TransferRun();
 
   // The start request: checks the two paths, prepares the target, opens the
-  // source, starts its transaction and runs ExportNotes. Sender is not used.
-  void RzBitBtn1Click(const void* Sender);
+  // source, starts its transaction and runs ExportNotes.
+  void Start();
 
   // The run proper: every class of the level, every student of each class.
   void ExportNotes();
@@ -46,14 +46,9 @@ class TransferRun {
   int32_t RecordsPosted() const { return records_posted_; }
 
  protected:
-  // The data components the run owns for its whole life.
+  // The data components the run owns for its whole life: the source's
+  // connection `db` and datasets (from SourceDatasets) and the target table.
   ParadoxTable Table1;
-  SourceDatabase db;
-  SourceDataset TOTB;
-  SourceDataset TotC;
-  SourceDataset TOTE;
-  SourceDataset TOTN;
-  SourceQuery fibQuery;
 
  private:
   int32_t IndexDivi = 0;  // ordinal of the class being processed
@@ -65,9 +60,6 @@ class TransferRun {
 
   // Sets the text (UTF-8) into the column of the record being filled.
   void PutText(const char* column, const std::string& text);
-  // The column of Table1 named so; inside a run each name is looked up once
-  // (the table stays open for the whole run), by the address of its literal.
-  TargetField TargetColumn(const char* column);
   // Whether every student code the run will post can be kept in the order of
   // a keyed target whose text keys are limited to digits and blanks (always
   // true for any other target); asked once the target has been checked.
@@ -75,21 +67,14 @@ class TransferRun {
   // Advances the bar unless it already stands at its maximum.
   void StepProgressWithinMaximum();
 
-  // What the run has learnt of rows that stay current while it reads them
-  // again and again; used only inside ExportNotes, where nothing moves them.
-  // The exam slot (1..12, 0: none) of each subject number, from TOTB's row;
-  // unknown (-1) until a record first asks for the subject.
-  std::array<int8_t, 256> exam_slot_{};
-  // The trimester subject (index into the run's list, -2: none) of each
-  // subject number 1..16 of the current class (TotC's row); -1: unknown.
-  std::array<int8_t, 17> class_subject_{};
-  bool in_run_ = false;
-  // Mark texts already made, by the bits of the mark: a level's marks repeat
-  // (two decimals between 0 and 20), and a record needs about seventy of them.
-  // The regional settings they depend on are read once per process.
-  std::unordered_map<uint64_t, std::string> mark_texts_;
-  std::unordered_map<const char*, TargetField> target_columns_;
-  const std::string& MarkTextOf(double mark);
+  // What the record-filling steps have learnt of the rows that stay current
+  // while a run reads them again and again: which exam slot is which subject
+  // (`TOTB`'s row), which of the class's subject names is which subject
+  // (`TotC`'s row), and the mark texts already made. ExportNotes forgets the
+  // first when it starts and the second at each class.
+  ExamSlots exam_slots_;
+  ClassSubjects class_subjects_;
+  MarkTexts mark_texts_;
 
   int32_t records_posted_ = 0;
   int32_t progress_position_ = 0;  // what the bar shows, as the run set it

@@ -5,10 +5,10 @@
 #include "GeneralErrorBox.h"
 
 TForm2::TForm2(QWidget* parent) : MainWindowView(parent), TransferRun(static_cast<RunView&>(*this)) {
-  connect(RzBitBtn1, &QPushButton::clicked, this, [this] { StartPressed(); });
+  connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(RzBitBtn1); });
 }
 
-void TForm2::StartPressed() {
+void TForm2::RzBitBtn1Click(QObject* /*Sender*/) {
   struct Running {
     bool& flag;
     explicit Running(bool& f) : flag(f) { flag = true; }
@@ -18,7 +18,7 @@ void TForm2::StartPressed() {
     const Running running(start_request_running_);
     // A failure the run does not handle itself ends the start request and is
     // shown in the general error box; the window carries on.
-    RunGuarded([this] { RzBitBtn1Click(RzBitBtn1); });
+    RunGuarded([this] { Start(); });
   }
   if (close_requested_) close();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The main window `TForm2`: the window's controls and RunView (from
-// MainWindowView) joined with the transfer run it owns; Start runs the start request.
+// MainWindowView) joined with the transfer run it owns; its Start button
+// (`RzBitBtn1`) runs the start request.
 
 #include "MainWindowView.h"
 #include "TransferRun.h"
@@ -16,9 +17,9 @@ class TForm2 : public MainWindowView, public TransferRun {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Runs the start request; a close asked for meanwhile is carried out once
-  // it has returned.
-  void StartPressed();
+  // The Start button's handler: runs the start request (TransferRun::Start);
+  // a close asked for meanwhile is carried out once it has returned.
+  void RzBitBtn1Click(QObject* Sender);
 
   bool start_request_running_ = false;
   bool close_requested_ = false;

@@ -54,12 +54,22 @@ struct ParadoxTable::Impl {
   ParadoxHeader header;
   std::unique_ptr<CodePage> codePage;
   std::vector<FieldCodec> codecs;
-  // Lower-case name -> column, looked up without making a string.
+  // Name -> column, without regard to case: the hash and the comparison fold
+  // ASCII letters as they go, so a lookup (one per column of every record)
+  // makes no string and copies nothing.
   struct NameHash {
     using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    size_t operator()(std::string_view name) const {
+      size_t hash = 14695981039346656037ull;  // FNV-1a
+      for (char c : name) hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211ull;
+      return hash;
+    }
   };
-  std::unordered_map<std::string, int, NameHash, std::equal_to<>> columnByName;
+  struct NameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return SameIgnoringAsciiCase(a, b); }
+  };
+  std::unordered_map<std::string, int, NameHash, NameEqual> columnByName;
   std::vector<bool> required;  // columns a record may not leave blank (validity file)
   std::vector<std::optional<std::string>> defaults;  // stored bytes a new record starts with
   State state = State::Inactive;
@@ -91,7 +101,7 @@ struct ParadoxTable::Impl {
   // The column of a key text field whose values are limited to byte order, or -1.
   int LimitedKeyColumn(std::string_view name) const {
     if (!keyOrder || !keyOrder->LimitedToByteOrder()) return -1;
-    const auto found = columnByName.find(AsciiLowered(std::string(name)));
+    const auto found = columnByName.find(name);
     if (found == columnByName.end() || found->second >= header.primaryKeyFields) return -1;
     return header.fields[static_cast<size_t>(found->second)].type == ParadoxType::Alpha ? found->second : -1;
   }
@@ -301,13 +311,7 @@ void ParadoxTable::Append() {
 }
 
 TargetField ParadoxTable::FieldByName(std::string_view name) {
-  // Every column of every record is found by name: short names are
-  // lower-cased on the stack.
-  char buffer[64];
-  const size_t length = std::min(name.size(), sizeof buffer);
-  for (size_t i = 0; i < length; ++i) buffer[i] = AsciiLower(name[i]);
-  const auto found = name.size() <= sizeof buffer ? impl_->columnByName.find(std::string_view(buffer, length))
-                                                  : impl_->columnByName.find(AsciiLowered(name));
+  const auto found = impl_->columnByName.find(name);
   if (found != impl_->columnByName.end()) return TargetField(*this, found->second);
   throw DataError(name_ + ": Field '" + std::string(name) + "' not found");
 }

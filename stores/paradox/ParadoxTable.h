@@ -72,10 +72,10 @@ class ParadoxTable {
   // format); the process's own regional settings unless set.
   void SetRegionalSettings(const RegionalSettings& settings);
 
+ private:
+  friend class TargetField;  // sets columns of the record being appended
   struct Impl;
   Impl& impl();
-
- private:
   std::string name_;
   std::string table_name_;
   std::unique_ptr<Impl> impl_;

@@ -119,87 +119,16 @@ void FirebirdStatus::Check(std::string_view context) {
 
 // --- handles ---------------------------------------------------------------
 
-FirebirdAttachment::FirebirdAttachment(FirebirdAttachment&& o) noexcept
-    : client_(std::move(o.client_)), p_(std::exchange(o.p_, nullptr)) {}
-FirebirdAttachment& FirebirdAttachment::operator=(FirebirdAttachment&& o) noexcept {
-  if (this != &o) {
-    Detach();
-    client_ = std::move(o.client_);
-    p_ = std::exchange(o.p_, nullptr);
-  }
-  return *this;
-}
-void FirebirdAttachment::Detach() noexcept {
-  if (p_ == nullptr) return;
-  FirebirdStatus status(*client_);
-  p_->detach(status.get());
-  if (status.Failed()) p_->release();
-  p_ = nullptr;
-}
-
-FirebirdTransaction::FirebirdTransaction(FirebirdTransaction&& o) noexcept
-    : client_(std::move(o.client_)), p_(std::exchange(o.p_, nullptr)) {}
-FirebirdTransaction& FirebirdTransaction::operator=(FirebirdTransaction&& o) noexcept {
-  if (this != &o) {
-    Rollback();
-    client_ = std::move(o.client_);
-    p_ = std::exchange(o.p_, nullptr);
-  }
-  return *this;
-}
-void FirebirdTransaction::Rollback() noexcept {
-  if (p_ == nullptr) return;
-  FirebirdStatus status(*client_);
-  p_->rollback(status.get());
-  if (status.Failed()) p_->release();
-  p_ = nullptr;
-}
-void FirebirdTransaction::Commit() {
-  if (p_ == nullptr) throw DataError("Commit: no transaction is active");
-  FirebirdStatus status(*client_);
-  p_->commit(status.get());
+void FirebirdCommit(FirebirdTransaction& transaction) {
+  if (!transaction) throw DataError("Commit: no transaction is active");
+  FirebirdStatus status(transaction.Client());
+  transaction.get()->commit(status.get());
   if (status.Failed()) {
     std::string text = "Commit: " + status.Message();
-    Rollback();
+    transaction.End();
     throw DataError(text);
   }
-  p_ = nullptr;
-}
-
-FirebirdStatement::FirebirdStatement(FirebirdStatement&& o) noexcept
-    : client_(std::move(o.client_)), p_(std::exchange(o.p_, nullptr)) {}
-FirebirdStatement& FirebirdStatement::operator=(FirebirdStatement&& o) noexcept {
-  if (this != &o) {
-    Free();
-    client_ = std::move(o.client_);
-    p_ = std::exchange(o.p_, nullptr);
-  }
-  return *this;
-}
-void FirebirdStatement::Free() noexcept {
-  if (p_ == nullptr) return;
-  FirebirdStatus status(*client_);
-  p_->free(status.get());
-  if (status.Failed()) p_->release();
-  p_ = nullptr;
-}
-
-FirebirdCursor::FirebirdCursor(FirebirdCursor&& o) noexcept
-    : client_(std::move(o.client_)), p_(std::exchange(o.p_, nullptr)) {}
-FirebirdCursor& FirebirdCursor::operator=(FirebirdCursor&& o) noexcept {
-  if (this != &o) {
-    Close();
-    client_ = std::move(o.client_);
-    p_ = std::exchange(o.p_, nullptr);
-  }
-  return *this;
-}
-void FirebirdCursor::Close() noexcept {
-  if (p_ == nullptr) return;
-  FirebirdStatus status(*client_);
-  p_->close(status.get());
-  if (status.Failed()) p_->release();
-  p_ = nullptr;
+  transaction.Forget();
 }
 
 // --- attaching -------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The loaded client library with its master interface. Shared by every handle
 // made through it so the library outlives them.
@@ -75,78 +76,67 @@ class FirebirdRef {
   T* p_ = nullptr;
 };
 
-// An attachment to a database; detaches on destruction.
-class FirebirdAttachment {
+// Owns one interface of the client that ends with a call of its own
+// (detach, rollback, free, close): End makes that call and, should it fail,
+// releases the interface instead. Moves, never copies; ends on destruction.
+// EndCall is the interface's ending call, one of firebird_end below.
+template <class T, void (*EndCall)(T*, Firebird::CheckStatusWrapper*)>
+class FirebirdHandle {
  public:
-  FirebirdAttachment() = default;
-  FirebirdAttachment(std::shared_ptr<const FirebirdClient> client, Firebird::IAttachment* a)
-      : client_(std::move(client)), p_(a) {}
-  ~FirebirdAttachment() { Detach(); }
-  FirebirdAttachment(FirebirdAttachment&& o) noexcept;
-  FirebirdAttachment& operator=(FirebirdAttachment&& o) noexcept;
-  void Detach() noexcept;
-  Firebird::IAttachment* get() const { return p_; }
+  FirebirdHandle() = default;
+  FirebirdHandle(std::shared_ptr<const FirebirdClient> client, T* p) : client_(std::move(client)), p_(p) {}
+  ~FirebirdHandle() { End(); }
+  FirebirdHandle(FirebirdHandle&& o) noexcept : client_(std::move(o.client_)), p_(std::exchange(o.p_, nullptr)) {}
+  FirebirdHandle& operator=(FirebirdHandle&& o) noexcept {
+    if (this != &o) {
+      End();
+      client_ = std::move(o.client_);
+      p_ = std::exchange(o.p_, nullptr);
+    }
+    return *this;
+  }
+
+  // Ends the interface; no effect when there is none.
+  void End() noexcept {
+    if (p_ == nullptr) return;
+    FirebirdStatus status(*client_);
+    EndCall(p_, status.get());
+    if (status.Failed()) p_->release();
+    p_ = nullptr;
+  }
+
+  // Lets go of an interface that a call of its own has already ended.
+  void Forget() noexcept { p_ = nullptr; }
+
+  T* get() const { return p_; }
+  const FirebirdClient& Client() const { return *client_; }
   explicit operator bool() const { return p_ != nullptr; }
 
  private:
   std::shared_ptr<const FirebirdClient> client_;
-  Firebird::IAttachment* p_ = nullptr;
+  T* p_ = nullptr;
 };
 
+// The ending call of each interface a FirebirdHandle owns.
+namespace firebird_end {
+inline void Detach(Firebird::IAttachment* a, Firebird::CheckStatusWrapper* s) { a->detach(s); }
+inline void Rollback(Firebird::ITransaction* t, Firebird::CheckStatusWrapper* s) { t->rollback(s); }
+inline void Free(Firebird::IStatement* st, Firebird::CheckStatusWrapper* s) { st->free(s); }
+inline void Close(Firebird::IResultSet* r, Firebird::CheckStatusWrapper* s) { r->close(s); }
+}  // namespace firebird_end
+
+// An attachment to a database; detached on destruction.
+using FirebirdAttachment = FirebirdHandle<Firebird::IAttachment, &firebird_end::Detach>;
 // A transaction; rolled back on destruction unless committed.
-class FirebirdTransaction {
- public:
-  FirebirdTransaction() = default;
-  FirebirdTransaction(std::shared_ptr<const FirebirdClient> client, Firebird::ITransaction* t)
-      : client_(std::move(client)), p_(t) {}
-  ~FirebirdTransaction() { Rollback(); }
-  FirebirdTransaction(FirebirdTransaction&& o) noexcept;
-  FirebirdTransaction& operator=(FirebirdTransaction&& o) noexcept;
-  void Rollback() noexcept;
-  void Commit();  // raises DataError; the transaction is gone either way
-  Firebird::ITransaction* get() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-
- private:
-  std::shared_ptr<const FirebirdClient> client_;
-  Firebird::ITransaction* p_ = nullptr;
-};
-
+using FirebirdTransaction = FirebirdHandle<Firebird::ITransaction, &firebird_end::Rollback>;
 // A prepared statement; freed on destruction.
-class FirebirdStatement {
- public:
-  FirebirdStatement() = default;
-  FirebirdStatement(std::shared_ptr<const FirebirdClient> client, Firebird::IStatement* s)
-      : client_(std::move(client)), p_(s) {}
-  ~FirebirdStatement() { Free(); }
-  FirebirdStatement(FirebirdStatement&& o) noexcept;
-  FirebirdStatement& operator=(FirebirdStatement&& o) noexcept;
-  void Free() noexcept;
-  Firebird::IStatement* get() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-
- private:
-  std::shared_ptr<const FirebirdClient> client_;
-  Firebird::IStatement* p_ = nullptr;
-};
-
+using FirebirdStatement = FirebirdHandle<Firebird::IStatement, &firebird_end::Free>;
 // An open cursor of a statement; closed on destruction.
-class FirebirdCursor {
- public:
-  FirebirdCursor() = default;
-  FirebirdCursor(std::shared_ptr<const FirebirdClient> client, Firebird::IResultSet* r)
-      : client_(std::move(client)), p_(r) {}
-  ~FirebirdCursor() { Close(); }
-  FirebirdCursor(FirebirdCursor&& o) noexcept;
-  FirebirdCursor& operator=(FirebirdCursor&& o) noexcept;
-  void Close() noexcept;
-  Firebird::IResultSet* get() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
+using FirebirdCursor = FirebirdHandle<Firebird::IResultSet, &firebird_end::Close>;
 
- private:
-  std::shared_ptr<const FirebirdClient> client_;
-  Firebird::IResultSet* p_ = nullptr;
-};
+// Commits the transaction; raises DataError (after rolling back). The
+// transaction is gone either way.
+void FirebirdCommit(FirebirdTransaction& transaction);
 
 // The user name the database is opened as: ISC_USER, or "SYSDBA" when unset.
 std::string FirebirdUserName();

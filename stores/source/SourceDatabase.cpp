@@ -39,8 +39,8 @@ void SourceDatabase::Open() {
 void SourceDatabase::Close() {
   if (!Connected()) return;
   for (SourceCursor* cursor : impl_->cursors) cursor->Detach(false);
-  impl_->transaction.Rollback();
-  impl_->attachment.Detach();
+  impl_->transaction.End();
+  impl_->attachment.End();
 }
 
 bool SourceDatabase::Connected() const { return static_cast<bool>(impl_->attachment); }

@@ -51,10 +51,13 @@ class SourceDatabase {
   void StartTransaction();  // starts tr unless it is active
   bool InTransaction() const;
 
-  struct Impl;
-  Impl& impl();
 
  private:
+  // The inside (SourceDatabaseImpl.h) is the store's own: its statements
+  // (SourceCursor) live on the connection.
+  friend class SourceCursor;
+  struct Impl;
+  Impl& impl();
   std::unique_ptr<Impl> impl_;
 };
 

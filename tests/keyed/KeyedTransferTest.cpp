@@ -131,7 +131,7 @@ TEST(KeyedTransfer, EveryStudentLandsInKeyOrderWithTheIndexInStep) {
   view.target = target;
   view.source = source;
   TransferRun run(view);
-  run.RzBitBtn1Click(nullptr);
+  run.Start();
   ASSERT_TRUE(view.messages.empty()) << view.messages.front();
   ExpectEveryStudentInKeyOrder(target, view, run);
 }
@@ -197,7 +197,7 @@ TEST(KeyedTransfer, UnderEverySampleSortOrderDigitsTransferAndLettersAreRefusedF
       std::ofstream(view.source) << "no database";
       view.school = "31A";
       TransferRun run(view);
-      run.RzBitBtn1Click(nullptr);
+      run.Start();
       ASSERT_EQ(view.messages.size(), 1u);
       if (order.code == 0) {
         EXPECT_EQ(view.messages.front(), "لا أستطيع الاتصال بقاعدة بيانات rorirodiz ");  // D
@@ -214,7 +214,7 @@ TEST(KeyedTransfer, UnderEverySampleSortOrderDigitsTransferAndLettersAreRefusedF
     view.source = source;
     view.school = "31";
     TransferRun run(view);
-    run.RzBitBtn1Click(nullptr);
+    run.Start();
     ASSERT_TRUE(view.messages.empty()) << view.messages.front();
     ExpectEveryStudentInKeyOrder(target, view, run);
   }
@@ -249,7 +249,7 @@ TEST(KeyedTransfer, ASecondTextKeyColumnUnderAnotherSortOrderIsRefusedFirst) {
     view.target = target;
     view.source = schoolDir.File("data.ib");
     TransferRun run(view);
-    run.RzBitBtn1Click(nullptr);
+    run.Start();
     if (!c.refused) {
       EXPECT_TRUE(view.messages.empty());
       EXPECT_EQ(ParadoxReader(target).RecordCount(), kStudents);

@@ -201,7 +201,7 @@ TEST_P(UntouchedTarget, StaysByteIdenticalWhenTheSourceFailsAndTransfersComplete
     view.source = dir.File("data.ib");
     std::ofstream(view.source) << "no database";
     TransferRun run(view);
-    run.RzBitBtn1Click(nullptr);
+    run.Start();
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages.front(), kMessageD);
   }
@@ -227,7 +227,7 @@ TEST_P(UntouchedTarget, StaysByteIdenticalWhenTheSourceFailsAndTransfersComplete
   view.target = target;
   view.source = dir.File("data.ib");
   TransferRun run(view);
-  run.RzBitBtn1Click(nullptr);
+  run.Start();
   ASSERT_TRUE(view.messages.empty()) << view.messages.front();
   EXPECT_EQ(run.RecordsPosted(), kStudents);
   const auto rows = ParadoxReader(target).ReadRows();

@@ -200,7 +200,7 @@ TEST_F(ServerPaths, TheStartRequestTheWindowSharesTakesAServerPathAndABackup) {
     WriteStudentTable(view.targetPath);
     {
       TransferRun run(view);
-      run.RzBitBtn1Click(nullptr);
+      run.Start();
       EXPECT_EQ(run.RecordsPosted(), summary.students);
     }
     EXPECT_TRUE(view.Only("message:").empty()) << view.Only("message:").front();

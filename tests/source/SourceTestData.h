@@ -1,11 +1,10 @@
 #pragma once
 // Shared pieces of the source store's tests: a student with only its keys,
-// and the connection with the four datasets and the count query wired as the
-// transfer wires them.
+// and the transfer's own source datasets, opened as the start request opens them.
 
 #include <string>
 
-#include "source/SourceDatabase.h"
+#include "SourceDatasets.h"
 #include "SourceFixture.h"
 #include "source/SourceStatements.h"
 
@@ -17,24 +16,13 @@ inline SourceFixture::Student KeysOnly(int id, int inde, int indc) {
   return s;
 }
 
-struct PedagogySource {
+struct PedagogySource : SourceDatasets {
   explicit PedagogySource(const std::string& path) { db.SetDBName(path); }
 
   // What the start request does: connect, open the four datasets in order,
   // start the transaction.
   void OpenLikeTheStartRequest() {
-    db.Open();
-    TOTB.Open();
-    TotC.Open();
-    TOTE.Open();
-    TOTN.Open();
+    OpenDatasets();
     db.StartTransaction();
   }
-
-  SourceDatabase db;
-  SourceDataset TOTB{db, "TOTB", source_statements::kTotb};
-  SourceDataset TotC{db, "TotC", source_statements::kTotc};
-  SourceDataset TOTE{db, "TOTE", source_statements::kTote, &TotC};
-  SourceDataset TOTN{db, "TOTN", source_statements::kTotn, &TOTE};
-  SourceQuery fibQuery{db, "fibQuery", source_statements::kCount};
 };

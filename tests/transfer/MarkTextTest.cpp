@@ -64,4 +64,21 @@ TEST(MoyToText, EveryNonNegativeMarkConvertsBackIntoTheSameNumber) {
   }
 }
 
+
+TEST(MarkTexts, GivesWhatMoyToTextGivesForEveryMarkAskedAgainAndAgain) {
+  // MarkTexts makes its texts with the process's own settings.
+  MarkTexts texts;
+  for (int round = 0; round < 2; ++round) {
+    for (const MarkCase& c : kMarkCases) {
+      SCOPED_TRACE(c.stop);
+      EXPECT_EQ(texts.Of(c.value), MoyToText(c.value));
+    }
+  }
+  // More distinct marks than it keeps: each text is still the mark's own.
+  for (int i = 0; i < 100000; i += 7) {
+    const double mark = i / 100.0;
+    ASSERT_EQ(texts.Of(mark), MoyToText(mark)) << mark;
+  }
+}
+
 }  // namespace

@@ -91,5 +91,5 @@ void RunSetting::Start() {
 
 void RunSetting::Start(TransferRun& run) {
   source_.reset();
-  run.RzBitBtn1Click(nullptr);
+  run.Start();
 }

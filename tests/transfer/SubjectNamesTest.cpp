@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,82 @@ TEST(SubjectNames, TheFourteenSubjectsWithColumnsShareNoName) {
       EXPECT_EQ(selected, 1) << variant;
     }
   }
+}
+
+// A row of numbered subject names, as TOTB's exam slots or TotC's class
+// subjects hold them: entry n names subject row[n] (0: a name of no subject).
+// Counts the reads, and can fail the read of one number.
+struct NamedRow {
+  std::vector<int> row;
+  int reads = 0;
+  int failAt = -1;
+  std::string operator()(int n) {
+    ++reads;
+    if (n == failAt) throw std::runtime_error("TOTB: Field 'BACBEFM3' not found");
+    const int k = row[static_cast<size_t>(n)];
+    return k == 0 ? std::string("مسائل") : std::string(SubjectNames[static_cast<size_t>(k - 1)][1]);
+  }
+};
+
+struct SlotCase {
+  std::vector<int> row;  // slots 0..12 (0 unused)
+  uint8_t subject;
+  int slot;
+};
+
+const SlotCase kSlotCases[] = {
+    {{0, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 4, 2},
+    {{0, 0, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0}, 4, 5},   // the first of two
+    {{0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 14, 24, 25}, 4, 0},  // named nowhere
+    {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 1, 12},
+};
+
+TEST(ExamSlots, GivesTheFirstSlotNamingTheSubjectAndReadsTheRowOnce) {
+  for (const SlotCase& c : kSlotCases) {
+    SCOPED_TRACE(c.slot);
+    NamedRow names{c.row};
+    ExamSlots slots;
+    EXPECT_EQ(slots.SlotOf(c.subject, names), c.slot);
+    const int reads = names.reads;
+    EXPECT_EQ(slots.SlotOf(c.subject, names), c.slot);
+    EXPECT_EQ(names.reads, reads);
+  }
+}
+
+TEST(ExamSlots, ForgetsAMovedRowAndKeepsNothingFromAFailedRead) {
+  NamedRow names{{0, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+  ExamSlots slots;
+  names.failAt = 1;
+  EXPECT_THROW(slots.SlotOf(4, names), std::runtime_error);
+  names.failAt = -1;
+  EXPECT_EQ(slots.SlotOf(4, names), 2);
+
+  names.row = {0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0};
+  slots.Forget();
+  EXPECT_EQ(slots.SlotOf(4, names), 8);
+}
+
+TEST(ClassSubjects, GivesTheListedSubjectOfEachNumberAndForgetsAMovedRow) {
+  constexpr std::array<uint8_t, 3> kListed = {4, 26, 7};
+  NamedRow names{{0, 7, 4, 1, 26, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+  ClassSubjects subjects;
+  const int expected[] = {-1, 2, 0, -1, 1, -1};  // by number 0..5
+  for (int number = 1; number <= 5; ++number)
+    EXPECT_EQ(subjects.IndexOf(number, kListed, names), expected[number]) << number;
+  const int reads = names.reads;
+  for (int number = 1; number <= 5; ++number)
+    EXPECT_EQ(subjects.IndexOf(number, kListed, names), expected[number]) << number;
+  EXPECT_EQ(names.reads, reads);
+
+  names.row[1] = 26;
+  subjects.Forget();
+  EXPECT_EQ(subjects.IndexOf(1, kListed, names), 1);
+
+  names.failAt = 2;
+  subjects.Forget();
+  EXPECT_THROW(subjects.IndexOf(2, kListed, names), std::runtime_error);
+  names.failAt = -1;
+  EXPECT_EQ(subjects.IndexOf(2, kListed, names), 0);
 }
 
 }  // namespace

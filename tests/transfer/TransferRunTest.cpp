@@ -97,7 +97,7 @@ TEST(TransferRun, TwoRunsInARowLeaveOnlyTheSecondRunsRecords) {
   setting.Start();
   setting.view.schoolCode = "2";
   TransferRun second(setting.view);
-  second.RzBitBtn1Click(nullptr);
+  second.Start();
   EXPECT_EQ(Column(TargetRows(setting.targetPath), "CODE_E"),
             (std::vector<std::string>{"20001", "20002", "20003", "20004", "20005"}));
 }
@@ -224,7 +224,7 @@ TEST(TransferRun, ASourceThatCannotBeOpenedLeavesTheStudentTableAsItWas) {
   setting.view.events.clear();
   setting.view.sourcePath = setting.sourcePath;
   TransferRun run(setting.view);
-  run.RzBitBtn1Click(nullptr);
+  run.Start();
   EXPECT_EQ(run.RecordsPosted(), 5);
   EXPECT_EQ(ParadoxReader(setting.targetPath).RecordCount(), 5);
 }
@@ -249,7 +249,7 @@ TEST(TransferRun, AStartRequestAfterAMessageStartsAfresh) {
   setting.Start(run);
   ASSERT_EQ(setting.view.events, (std::vector<std::string>{kMessageA, "focus:target"}));
   setting.view.targetPath = setting.targetPath;
-  run.RzBitBtn1Click(nullptr);
+  run.Start();
   EXPECT_EQ(run.RecordsPosted(), 5);
   EXPECT_EQ(setting.view.Only("status:").back(), "status:" + kFinished);
 }

@@ -126,8 +126,8 @@ FirebirdSession::FirebirdSession(std::shared_ptr<const FirebirdClient> client, F
     : client_(std::move(client)), attachment_(std::move(attachment)) {}
 
 FirebirdSession::~FirebirdSession() {
-  transaction_.Rollback();
-  attachment_.Detach();
+  transaction_.End();
+  attachment_.End();
 }
 
 std::unique_ptr<FirebirdSession> FirebirdSession::Create(const std::string& path, int pageSize) {
@@ -166,7 +166,7 @@ void FirebirdSession::Exec(const std::string& sql) {
 }
 
 void FirebirdSession::Commit() {
-  if (transaction_) transaction_.Commit();
+  if (transaction_) FirebirdCommit(transaction_);
 }
 
 FirebirdSession::Prepared::Prepared(FirebirdSession& session, const std::string& sql)

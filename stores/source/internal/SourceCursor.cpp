@@ -103,14 +103,14 @@ void SourceCursor::Detach(bool databaseGone) {
 }
 
 void SourceCursor::Release() {
-  cursor_.Close();
+  cursor_.End();
   input_.reset();
   output_.reset();
-  statement_.Free();
+  statement_.End();
 }
 
 void SourceCursor::Close() {
-  cursor_.Close();
+  cursor_.End();
   open_ = false;
   hasRow_ = false;
   exhausted_ = false;
