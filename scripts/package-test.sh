@@ -9,6 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
+# dpkg looks for ldconfig and start-stop-daemon on the PATH, which a bare
+# environment (CI's, or sudo's) may give without the system folders.
+export PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
 build=$(realpath -m "${1:-build}")
 
 fail() { echo "package-test: $*" >&2; exit 1; }
