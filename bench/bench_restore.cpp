@@ -13,6 +13,7 @@
 #include <string>
 
 #include "source/FirebirdRestore.h"
+#include "QuietView.h"
 #include "RunView.h"
 #include "SampleSource.h"
 #include "SampleTarget.h"
@@ -20,31 +21,6 @@
 #include "TransferRun.h"
 
 namespace {
-
-// A view that shows nothing: the cost measured is the run's own.
-class SilentView : public RunView {
- public:
-  SilentView(std::string target, std::string source)
-      : target_(std::move(target)), source_(std::move(source)) {}
-  std::string GetTargetPath() override { return target_; }
-  std::string GetSourcePath() override { return source_; }
-  std::string GetSchoolCode() override { return "12345"; }
-  void ShowMessage(const std::string& Title, const std::string&, const std::string&) override {
-    std::fprintf(stderr, "message: %s\n", Title.c_str());
-  }
-  void FocusTargetPath() override {}
-  void FocusSourcePath() override {}
-  void SetStatusText(const std::string&) override {}
-  void SetProgressMax(int) override {}
-  void SetProgressPosition(int) override {}
-  void StepProgress() override {}
-  void SetStartEnabled(bool) override {}
-  void ProcessPendingEvents() override {}
-
- private:
-  std::string target_;
-  std::string source_;
-};
 
 double Seconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
@@ -60,9 +36,10 @@ double Best(int repeats, const std::function<void()>& work) {
 }
 
 int Transfer(const std::string& source, const std::string& target) {
-  SilentView view(target, source);
+  QuietView view(target, source, "12345");
   TransferRun run(view);
   run.Start();
+  for (const std::string& message : view.messages) std::fprintf(stderr, "message: %s\n", message.c_str());
   return run.RecordsPosted();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "paradox/ParadoxReader.h"
+#include "QuietView.h"
 #include "RunView.h"
 #include "SampleSource.h"
 #include "SampleTarget.h"
@@ -14,31 +15,6 @@
 #include "TransferRun.h"
 
 namespace {
-
-// A view that shows nothing: the cost measured is the run's own.
-class SilentView : public RunView {
- public:
-  SilentView(std::string target, std::string source)
-      : target_(std::move(target)), source_(std::move(source)) {}
-  std::string GetTargetPath() override { return target_; }
-  std::string GetSourcePath() override { return source_; }
-  std::string GetSchoolCode() override { return "12345"; }
-  void ShowMessage(const std::string& Title, const std::string&, const std::string&) override {
-    std::fprintf(stderr, "message: %s\n", Title.c_str());
-  }
-  void FocusTargetPath() override {}
-  void FocusSourcePath() override {}
-  void SetStatusText(const std::string&) override {}
-  void SetProgressMax(int) override {}
-  void SetProgressPosition(int) override {}
-  void StepProgress() override {}
-  void SetStartEnabled(bool) override {}
-  void ProcessPendingEvents() override {}
-
- private:
-  std::string target_;
-  std::string source_;
-};
 
 void Measure(const char* name, int students, int classes, int repeats) {
   TempDir dir;
@@ -53,11 +29,12 @@ void Measure(const char* name, int students, int classes, int repeats) {
   double best = 0;
   int written = 0;
   for (int i = 0; i < repeats; ++i) {
-    SilentView view(target, source);
+    QuietView view(target, source, "12345");
     TransferRun run(view);
     const auto start = std::chrono::steady_clock::now();
     run.Start();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    for (const std::string& message : view.messages) std::fprintf(stderr, "message: %s\n", message.c_str());
     written = run.RecordsPosted();
     const double rate = written / took.count();
     if (rate > best) best = rate;

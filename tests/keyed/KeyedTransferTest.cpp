@@ -18,6 +18,7 @@
 #include "paradox/ParadoxReader.h"
 #include "paradox/ParadoxCreate.h"
 #include "PxlibTable.h"
+#include "QuietView.h"
 #include "RunView.h"
 #include "SampleTarget.h"
 #include "SampleTargetLayout.h"
@@ -25,29 +26,6 @@
 #include "TransferRun.h"
 
 namespace {
-
-// Gives the run its three boxes and keeps the messages it shows.
-class QuietView : public RunView {
- public:
-  std::string target, source, school = "31";
-  std::vector<std::string> messages;
-  int steps = 0;
-
-  std::string GetTargetPath() override { return target; }
-  std::string GetSourcePath() override { return source; }
-  std::string GetSchoolCode() override { return school; }
-  void ShowMessage(const std::string& Title, const std::string&, const std::string&) override {
-    messages.push_back(Title);
-  }
-  void FocusTargetPath() override {}
-  void FocusSourcePath() override {}
-  void SetStatusText(const std::string&) override {}
-  void SetProgressMax(int) override {}
-  void SetProgressPosition(int) override {}
-  void StepProgress() override { ++steps; }
-  void SetStartEnabled(bool) override {}
-  void ProcessPendingEvents() override {}
-};
 
 SourceFixture::Student Student(int id, int inde, int indc) {
   SourceFixture::Student s;

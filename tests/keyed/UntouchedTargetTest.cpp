@@ -26,34 +26,13 @@
 #include "paradox/internal/ParadoxIndexTableFile.h"
 #include "paradox/ParadoxReader.h"
 #include "PxlibTable.h"
+#include "QuietView.h"
 #include "RunView.h"
 #include "SampleTarget.h"
 #include "SourceFixture.h"
 #include "TransferRun.h"
 
 namespace {
-
-// Gives the run its three boxes and keeps the messages it shows.
-class QuietView : public RunView {
- public:
-  std::string target, source, school = "31";
-  std::vector<std::string> messages;
-
-  std::string GetTargetPath() override { return target; }
-  std::string GetSourcePath() override { return source; }
-  std::string GetSchoolCode() override { return school; }
-  void ShowMessage(const std::string& Title, const std::string&, const std::string&) override {
-    messages.push_back(Title);
-  }
-  void FocusTargetPath() override {}
-  void FocusSourcePath() override {}
-  void SetStatusText(const std::string&) override {}
-  void SetProgressMax(int) override {}
-  void SetProgressPosition(int) override {}
-  void StepProgress() override {}
-  void SetStartEnabled(bool) override {}
-  void ProcessPendingEvents() override {}
-};
 
 const char* const kMessageD = "لا أستطيع الاتصال بقاعدة بيانات rorirodiz ";
 constexpr int kStaleRows = 40;  // three blocks of 14, 14 and 12 records

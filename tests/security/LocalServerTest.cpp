@@ -18,6 +18,7 @@
 #include "CommandChild.h"
 #include "common/DataError.h"
 #include "LocalFirebirdServer.h"
+#include "ServerSuite.h"
 #include "RunTestSupport.h"
 #include "SampleSource.h"
 #include "ServerTrace.h"
@@ -27,14 +28,6 @@
 #include "TempDir.h"
 
 namespace {
-
-std::string RandomPassword() {
-  std::random_device device;
-  const char* digits = "0123456789abcdef";
-  std::string password = "Pw-";
-  for (int i = 0; i < 24; ++i) password.push_back(digits[device() % 16]);
-  return password;
-}
 
 // A small school: two classes, three students with trimester rows.
 void WriteSchool(const std::string& path) {
@@ -56,20 +49,11 @@ std::string MessageLines(const std::string& recorded) {
   return lines + "\n";
 }
 
-class LocalServer : public ::testing::Test {
+class LocalServer : public ServerSuite {
  protected:
-  static void SetUpTestSuite() {
-    password_ = RandomPassword();
-    try {
-      server_ = std::make_unique<LocalFirebirdServer>(password_);
-    } catch (const std::exception& e) {
-      startFailure_ = e.what();
-    }
-  }
-  static void TearDownTestSuite() { server_.reset(); }
-
   void SetUp() override {
-    ASSERT_TRUE(server_) << "the local Firebird server did not start: " << startFailure_;
+    ServerSuite::SetUp();
+    if (HasFatalFailure()) return;
     WriteSchool(school);
     address = server_->Address(school);
   }
@@ -98,10 +82,6 @@ class LocalServer : public ::testing::Test {
       for (const std::string& line : run.commandLines) EXPECT_EQ(line.find(secret), std::string::npos) << line;
     }
   }
-
-  static inline std::unique_ptr<LocalFirebirdServer> server_;
-  static inline std::string password_;
-  static inline std::string startFailure_;
 
   TempDir dir;
   TempDir work;

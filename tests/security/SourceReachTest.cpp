@@ -27,6 +27,7 @@
 #include "FilePresence.h"
 #include "source/FirebirdPath.h"
 #include "LocalFirebirdServer.h"
+#include "ServerSuite.h"
 #include "RunTestSupport.h"
 #include "SampleSource.h"
 #include "SourceCopy.h"
@@ -38,14 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Rows = std::vector<std::vector<std::optional<std::string>>>;
-
-std::string RandomPassword() {
-  std::random_device device;
-  const char* digits = "0123456789abcdef";
-  std::string password = "Pw-";
-  for (int i = 0; i < 24; ++i) password.push_back(digits[device() % 16]);
-  return password;
-}
 
 // A recorded message ("message:caption|main|hint") as the command prints it.
 std::string MessageLines(const std::string& recorded) {
@@ -118,30 +111,14 @@ TEST(ServerDatabasePath, TheClientsNetworkFormsAreServerPathsAndDrivesStayLocal)
 
 // --- a real server on loopback -------------------------------------------------
 
-class ServerPaths : public ::testing::Test {
+class ServerPaths : public ServerSuite {
  protected:
-  static void SetUpTestSuite() {
-    password_ = RandomPassword();
-    try {
-      server_ = std::make_unique<LocalFirebirdServer>(password_);
-    } catch (const std::exception& e) {
-      startFailure_ = e.what();
-    }
-  }
-  static void TearDownTestSuite() { server_.reset(); }
-
-  void SetUp() override { ASSERT_TRUE(server_) << "the local Firebird server did not start: " << startFailure_; }
-
   static void ExpectNoPassword(const CommandOutcome& run) {
     EXPECT_EQ(run.out.find(password_), std::string::npos) << run.out;
     EXPECT_EQ(run.err.find(password_), std::string::npos) << run.err;
     EXPECT_FALSE(run.commandLines.empty());
     for (const std::string& line : run.commandLines) EXPECT_EQ(line.find(password_), std::string::npos) << line;
   }
-
-  static inline std::unique_ptr<LocalFirebirdServer> server_;
-  static inline std::string password_;
-  static inline std::string startFailure_;
 };
 
 TEST_F(ServerPaths, EveryFormTheClientReadsTransfersEveryStudent) {
