@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,29 +14,36 @@
 
 namespace {
 
-// Plays a short run on a console view writing into a temporary file and
-// returns what was written.
-std::string Played(bool drawBar) {
+// What a console view writing into a temporary file wrote for what play
+// did to it, its bar finished.
+std::string Written(bool drawBar, const std::function<void(ConsoleView&)>& play) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
   CommandLine line;
   std::atomic<bool> stop{false};
   ConsoleView view(line, stop, file.get(), drawBar);
-  view.SetProgressPosition(0);
-  view.SetProgressMax(4);
-  view.SetStartEnabled(false);
-  view.SetStatusText("معالجة الفوج التربوي 4م1");
-  view.StepProgress();
-  view.StepProgress();
-  view.SetStatusText("معالجة الفوج التربوي 4م2");
-  view.StepProgress();
-  view.SetProgressPosition(0);
-  view.SetStatusText("انتهت العملية");
+  play(view);
   view.FinishBar();
   std::fflush(file.get());
   std::rewind(file.get());
   std::string text;
   for (int c; (c = std::fgetc(file.get())) != EOF;) text.push_back(static_cast<char>(c));
   return text;
+}
+
+// Plays a short run on a console view and returns what was written.
+std::string Played(bool drawBar) {
+  return Written(drawBar, [](ConsoleView& view) {
+    view.SetProgressPosition(0);
+    view.SetProgressMax(4);
+    view.SetStartEnabled(false);
+    view.SetStatusText("معالجة الفوج التربوي 4م1");
+    view.StepProgress();
+    view.StepProgress();
+    view.SetStatusText("معالجة الفوج التربوي 4م2");
+    view.StepProgress();
+    view.SetProgressPosition(0);
+    view.SetStatusText("انتهت العملية");
+  });
 }
 
 TEST(ConsoleView, WithoutATerminalEachStatusTextIsALine) {
@@ -98,17 +106,9 @@ TEST(ConsoleView, TheBoxesAreTheCommandLinesOptions) {
 // A backup being restored before the run: the reports it gives (0, then one
 // per line of the restore), as written with and without a terminal.
 std::string Restoring(bool drawBar, const std::vector<int>& reports) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
-  CommandLine line;
-  std::atomic<bool> stop{false};
-  ConsoleView view(line, stop, file.get(), drawBar);
-  for (int report : reports) view.SourceRestoring(report);
-  view.FinishBar();
-  std::fflush(file.get());
-  std::rewind(file.get());
-  std::string text;
-  for (int c; (c = std::fgetc(file.get())) != EOF;) text.push_back(static_cast<char>(c));
-  return text;
+  return Written(drawBar, [&](ConsoleView& view) {
+    for (int report : reports) view.SourceRestoring(report);
+  });
 }
 
 TEST(ConsoleView, ARestoreIsOneStatusLineOrAMarkRunningAlongTheBar) {
