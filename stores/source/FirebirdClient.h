@@ -123,6 +123,7 @@ inline void Detach(Firebird::IAttachment* a, Firebird::CheckStatusWrapper* s) { 
 inline void Rollback(Firebird::ITransaction* t, Firebird::CheckStatusWrapper* s) { t->rollback(s); }
 inline void Free(Firebird::IStatement* st, Firebird::CheckStatusWrapper* s) { st->free(s); }
 inline void Close(Firebird::IResultSet* r, Firebird::CheckStatusWrapper* s) { r->close(s); }
+inline void DetachService(Firebird::IService* v, Firebird::CheckStatusWrapper* s) { v->detach(s); }
 }  // namespace firebird_end
 
 // An attachment to a database; detached on destruction.
@@ -133,6 +134,8 @@ using FirebirdTransaction = FirebirdHandle<Firebird::ITransaction, &firebird_end
 using FirebirdStatement = FirebirdHandle<Firebird::IStatement, &firebird_end::Free>;
 // An open cursor of a statement; closed on destruction.
 using FirebirdCursor = FirebirdHandle<Firebird::IResultSet, &firebird_end::Close>;
+// An attachment to a service manager; detached on destruction.
+using FirebirdService = FirebirdHandle<Firebird::IService, &firebird_end::DetachService>;
 
 // Commits the transaction; raises DataError (after rolling back). The
 // transaction is gone either way.

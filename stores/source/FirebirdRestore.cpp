@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/Coding.h"
 #include "common/DataError.h"
 #include "source/FirebirdClient.h"
 
@@ -32,25 +33,6 @@ Builder MakeBuilder(const FirebirdClient& client, unsigned kind) {
   return builder;
 }
 
-// The service attachment; detached on scope exit.
-class ServiceHandle {
- public:
-  ServiceHandle(std::shared_ptr<const FirebirdClient> client, IService* service)
-      : client_(std::move(client)), service_(service) {}
-  ~ServiceHandle() {
-    FirebirdStatus status(*client_);
-    service_->detach(status.get());
-    if (status.Failed()) service_->release();
-  }
-  ServiceHandle(const ServiceHandle&) = delete;
-  ServiceHandle& operator=(const ServiceHandle&) = delete;
-  IService* get() const { return service_; }
-
- private:
-  std::shared_ptr<const FirebirdClient> client_;
-  IService* service_;
-};
-
 }  // namespace
 
 bool IsGbakBackup(const std::string& path) {
@@ -58,7 +40,7 @@ bool IsGbakBackup(const std::string& path) {
   unsigned char head[7] = {};
   if (!file.read(reinterpret_cast<char*>(head), sizeof head)) return false;
   if (head[0] != kBackupRecord || head[1] != kFormatAttribute || head[2] != 4) return false;
-  const uint32_t format = head[3] | (head[4] << 8) | (head[5] << 16) | (static_cast<uint32_t>(head[6]) << 24);
+  const uint32_t format = ReadLong(head + 3);
   return format >= 1 && format <= kLargestFormat;
 }
 
@@ -79,7 +61,7 @@ void RestoreGbakBackup(const std::string& backupPath, const std::string& databas
                                                      attach->getBufferLength(status.get()),
                                                      attach->getBuffer(status.get()));
   status.Check(context);
-  ServiceHandle handle(client, service);
+  FirebirdService handle(client, service);
 
   // The backup is handed to the restore through the service's standard
   // input, not by name: read from a file, a backup that stops short makes the
@@ -113,8 +95,7 @@ void RestoreGbakBackup(const std::string& backupPath, const std::string& databas
       backup.read(reinterpret_cast<char*>(send.data() + 3), static_cast<std::streamsize>(std::min<std::size_t>(wanted, kPiece)));
       const auto got = static_cast<unsigned>(backup.gcount());
       send[0] = isc_info_svc_line;
-      send[1] = static_cast<unsigned char>(got & 0xff);
-      send[2] = static_cast<unsigned char>(got >> 8);
+      WriteWord(send.data() + 1, static_cast<uint16_t>(got));
       send[3 + got] = isc_info_end;
       sendLength = got + 4;
     }
@@ -128,10 +109,10 @@ void RestoreGbakBackup(const std::string& backupPath, const std::string& databas
     for (const unsigned char* p = answer.data(); p < last && *p != isc_info_end;) {
       const unsigned char item = *p++;
       if (item == isc_info_svc_stdin) {
-        wanted = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+        wanted = ReadLong(p);
         p += 4;
       } else if (item == isc_info_svc_line) {
-        const unsigned length = p[0] | (p[1] << 8);
+        const unsigned length = ReadWord(p);
         p += 2;
         if (length == 0) {
           emptyLine = true;
