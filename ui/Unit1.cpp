@@ -9,17 +9,12 @@ TForm2::TForm2(QWidget* parent) : MainWindowView(parent), TransferRun(static_cas
 }
 
 void TForm2::RzBitBtn1Click(QObject* /*Sender*/) {
-  struct Running {
-    bool& flag;
-    explicit Running(bool& f) : flag(f) { flag = true; }
-    ~Running() { flag = false; }
-  };
-  {
-    const Running running(start_request_running_);
-    // A failure the run does not handle itself ends the start request and is
-    // shown in the general error box; the window carries on.
-    RunGuarded([this] { Start(); });
-  }
+  // A failure the run does not handle itself ends the start request and is
+  // shown in the general error box (RunGuarded lets nothing through); the
+  // window carries on.
+  start_request_running_ = true;
+  RunGuarded([this] { Start(); });
+  start_request_running_ = false;
   if (close_requested_) close();
 }
 
