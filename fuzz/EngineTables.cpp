@@ -16,10 +16,10 @@ namespace {
 
 // Every type the engine creates; the blob kinds keep a few bytes in the record.
 const std::vector<ParadoxFieldSpec> kEveryType = {
-    {"Name", 'A', 12}, {"Born", 'D', 0},   {"Small", 'S', 0},  {"Whole", 'I', 0},  {"Price", '$', 0},
-    {"Mark", 'N', 0},  {"Passed", 'L', 0}, {"At", 'T', 0},     {"Stamp", '@', 0},  {"Counter", '+', 0},
-    {"Exact", '#', 4}, {"Raw", 'Y', 6},    {"Note", 'M', 12},  {"Styled", 'F', 11}, {"Data", 'B', 10},
-    {"Object", 'O', 10}, {"Picture", 'G', 10},
+    {"Name", ParadoxType::Alpha, 12}, {"Born", ParadoxType::Date, 0},   {"Small", ParadoxType::Short, 0},  {"Whole", ParadoxType::Long, 0},  {"Price", ParadoxType::Money, 0},
+    {"Mark", ParadoxType::Number, 0},  {"Passed", ParadoxType::Logical, 0}, {"At", ParadoxType::Time, 0},     {"Stamp", ParadoxType::Timestamp, 0},  {"Counter", ParadoxType::AutoIncrement, 0},
+    {"Exact", ParadoxType::Bcd, 4}, {"Raw", ParadoxType::Bytes, 6},    {"Note", ParadoxType::Memo, 12},  {"Styled", ParadoxType::FormattedMemo, 11}, {"Data", ParadoxType::Blob, 10},
+    {"Object", ParadoxType::Ole, 10}, {"Picture", ParadoxType::Graphic, 10},
 };
 
 // Values for the columns that take text; the others stay blank.
@@ -90,7 +90,7 @@ std::vector<EngineTable> MakeEngineTables(const std::string& folder) {
   chainOptions.keyFields = 1;
   chainOptions.sortOrder = "ascii";
   chainOptions.sortOrderId = 0;
-  CreateParadoxTable(folder + "/chain.db", {{"Code", 'A', 8}, {"Rank", 'S', 0}, {"Mark", 'N', 0}}, chainOptions);
+  CreateParadoxTable(folder + "/chain.db", {{"Code", ParadoxType::Alpha, 8}, {"Rank", ParadoxType::Short, 0}, {"Mark", ParadoxType::Number, 0}}, chainOptions);
   {
     ParadoxTable table;
     table.SetRegionalSettings(settings);

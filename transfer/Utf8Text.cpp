@@ -2,26 +2,10 @@
 
 #include "common/Utf8.h"
 
-namespace {
-
-// Length in bytes of the character that starts at text[pos]: a lead byte with
-// the continuation bytes that follow it; a stray byte stands alone.
-std::size_t CharacterLength(std::string_view text, std::size_t pos) {
-  const std::size_t expected = Utf8SequenceLength(static_cast<unsigned char>(text[pos]));
-  std::size_t length = 1;
-  while (length < expected && pos + length < text.size() &&
-         (static_cast<unsigned char>(text[pos + length]) & 0xC0) == 0x80) {
-    ++length;
-  }
-  return length;
-}
-
-}  // namespace
-
 std::string CharacterAt(std::string_view text, std::size_t index) {
   std::size_t pos = 0;
   for (std::size_t i = 0; pos < text.size(); ++i) {
-    const std::size_t length = CharacterLength(text, pos);
+    const std::size_t length = Utf8CharacterLength(text, pos);
     if (i == index) return std::string(text.substr(pos, length));
     pos += length;
   }
@@ -30,6 +14,6 @@ std::string CharacterAt(std::string_view text, std::size_t index) {
 
 std::string FirstCharacters(std::string_view text, std::size_t count) {
   std::size_t pos = 0;
-  for (std::size_t i = 0; i < count && pos < text.size(); ++i) pos += CharacterLength(text, pos);
+  for (std::size_t i = 0; i < count && pos < text.size(); ++i) pos += Utf8CharacterLength(text, pos);
   return std::string(text.substr(0, pos));
 }

@@ -6,49 +6,46 @@
 
 #include "paradox/internal/CodePage.h"
 #include "common/DataError.h"
+#include "common/Utf8.h"
 #include "paradox/ParadoxFormat.h"
 #include "paradox/internal/ParadoxIndex.h"
 #include "paradox/ParadoxReader.h"
 
 namespace {
 
-struct TypeInfo {
-  ParadoxType type;
-  int fixedSize;  // 0 when the caller gives the size
-};
-
-TypeInfo TypeOf(const ParadoxFieldSpec& field) {
+// Bytes a field of the type takes in a record; 0 when the caller gives the size.
+int FixedSizeOf(const ParadoxFieldSpec& field) {
   switch (field.type) {
-    case 'A': return {ParadoxType::Alpha, 0};
-    case 'D': return {ParadoxType::Date, 4};
-    case 'S': return {ParadoxType::Short, 2};
-    case 'I': return {ParadoxType::Long, 4};
-    case '$': return {ParadoxType::Money, 8};
-    case 'N': return {ParadoxType::Number, 8};
-    case 'L': return {ParadoxType::Logical, 1};
-    case 'T': return {ParadoxType::Time, 4};
-    case '@': return {ParadoxType::Timestamp, 8};
-    case '+': return {ParadoxType::AutoIncrement, 4};
-    case '#': return {ParadoxType::Bcd, 17};
-    case 'Y': return {ParadoxType::Bytes, 0};
-    case 'M': return {ParadoxType::Memo, 0};
-    case 'F': return {ParadoxType::FormattedMemo, 0};
-    case 'B': return {ParadoxType::Blob, 0};
-    case 'O': return {ParadoxType::Ole, 0};
-    case 'G': return {ParadoxType::Graphic, 0};
-    default: throw DataError("Field '" + field.name + "' has an unknown type '" + std::string(1, field.type) + "'");
+    case ParadoxType::Alpha:
+    case ParadoxType::Bytes:
+    case ParadoxType::Memo:
+    case ParadoxType::FormattedMemo:
+    case ParadoxType::Blob:
+    case ParadoxType::Ole:
+    case ParadoxType::Graphic:
+      return 0;
+    case ParadoxType::Logical:
+      return 1;
+    case ParadoxType::Short:
+      return 2;
+    case ParadoxType::Date:
+    case ParadoxType::Long:
+    case ParadoxType::Time:
+    case ParadoxType::AutoIncrement:
+      return 4;
+    case ParadoxType::Money:
+    case ParadoxType::Number:
+    case ParadoxType::Timestamp:
+      return 8;
+    case ParadoxType::Bcd:
+      return 17;
   }
+  throw DataError("Field '" + field.name + "' has an unknown type " + std::to_string(static_cast<int>(field.type)));
 }
 
 // Runtime pointers of the engine that wrote the header; any consistent values
 // do, the engine replaces them when it loads the table.
 constexpr uint32_t kPointerBase = 0x6BE0E000;
-
-size_t Utf8Characters(const std::string& text) {
-  size_t count = 0;
-  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
-  return count;
-}
 
 bool IsBlobType(ParadoxType type) {
   return type == ParadoxType::Memo || type == ParadoxType::FormattedMemo || type == ParadoxType::Blob ||
@@ -65,7 +62,7 @@ void CreatePrimaryIndex(const std::string& tablePath, const std::vector<std::pai
     throw DataError("The index block size must be a multiple of 1024 from 1024 to 32768");
   const int numKeys = static_cast<int>(keyDescriptors.size());
   const size_t headerSize = 0x800;
-  const size_t fieldInfoAt = 0x58;
+  const size_t fieldInfoAt = ParadoxOffset::DataHeader;
   const size_t tableNamePointerAt = fieldInfoAt + 2 * numKeys;
   const size_t tableNameAt = tableNamePointerAt + 4;
   fs::path indexPath(tablePath);
@@ -73,19 +70,19 @@ void CreatePrimaryIndex(const std::string& tablePath, const std::vector<std::pai
 
   std::string h(headerSize, '\0');
   std::vector<uint8_t> words(headerSize, 0);
-  WriteWord(&words[0x00], static_cast<uint16_t>(keyLength + 6));
-  WriteWord(&words[0x02], static_cast<uint16_t>(headerSize));
-  words[0x04] = 1;  // a primary index
-  words[0x05] = static_cast<uint8_t>(options.indexBlockSize / 1024);
-  WriteWord(&words[0x12], 5);
-  WriteWord(&words[0x1E], 1);  // the root, even while there is none
-  WriteWord(&words[0x21], static_cast<uint16_t>(numKeys));
-  words[0x29] = static_cast<uint8_t>(options.sortOrderId);
-  WriteLong(&words[0x30], static_cast<int32_t>(kPointerBase + tableNamePointerAt));
-  WriteLong(&words[0x34], static_cast<int32_t>(kPointerBase + fieldInfoAt));
-  words[0x39] = 12;
-  words[0x49] = 2;
-  WriteWord(&words[0x51], static_cast<uint16_t>(tableNameAt + 261));
+  WriteWord(&words[ParadoxOffset::RecordSize], static_cast<uint16_t>(keyLength + 6));
+  WriteWord(&words[ParadoxOffset::HeaderSize], static_cast<uint16_t>(headerSize));
+  words[ParadoxOffset::FileType] = 1;  // a primary index
+  words[ParadoxOffset::MaxTableSize] = static_cast<uint8_t>(options.indexBlockSize / 1024);
+  WriteWord(&words[ParadoxOffset::Reserved12], 5);
+  WriteWord(&words[ParadoxOffset::IndexRootBlock], 1);  // the root, even while there is none
+  WriteWord(&words[ParadoxOffset::NumFields], static_cast<uint16_t>(numKeys));
+  words[ParadoxOffset::SortOrder] = static_cast<uint8_t>(options.sortOrderId);
+  WriteLong(&words[ParadoxOffset::TableNamePointer], static_cast<int32_t>(kPointerBase + tableNamePointerAt));
+  WriteLong(&words[ParadoxOffset::FieldInfoPointer], static_cast<int32_t>(kPointerBase + fieldInfoAt));
+  words[ParadoxOffset::FileVersion] = 12;
+  words[ParadoxOffset::AutoIncrement] = 2;
+  WriteWord(&words[ParadoxOffset::UsedHeaderEnd], static_cast<uint16_t>(tableNameAt + 261));
   for (int i = 0; i < numKeys; ++i) {
     words[fieldInfoAt + 2 * i] = keyDescriptors[i].first;
     words[fieldInfoAt + 2 * i + 1] = keyDescriptors[i].second;
@@ -117,23 +114,23 @@ void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldS
   int recordSize = 0;
   for (size_t i = 0; i < fields.size(); ++i) {
     const ParadoxFieldSpec& field = fields[i];
-    const TypeInfo info = TypeOf(field);
-    if (field.name.empty() || Utf8Characters(field.name) > 25) throw DataError("Field name '" + field.name + "' must have 1 to 25 characters");
+    const int fixedSize = FixedSizeOf(field);
+    if (field.name.empty() || Utf8CharacterCount(field.name) > 25) throw DataError("Field name '" + field.name + "' must have 1 to 25 characters");
     for (size_t j = 0; j < i; ++j)
       if (SameColumnName(fields[j].name, field.name)) throw DataError("Field name '" + field.name + "' appears twice");
-    int sizeByte = info.fixedSize;
-    int width = info.fixedSize;
-    if (info.type == ParadoxType::Bcd) {
+    int sizeByte = fixedSize;
+    int width = fixedSize;
+    if (field.type == ParadoxType::Bcd) {
       if (field.size < 0 || field.size > 32) throw DataError("Field '" + field.name + "' needs 0 to 32 decimals");
       sizeByte = field.size;
-    } else if (info.fixedSize == 0) {
-      const bool blob = info.type != ParadoxType::Alpha && info.type != ParadoxType::Bytes;
+    } else if (fixedSize == 0) {
+      const bool blob = field.type != ParadoxType::Alpha && field.type != ParadoxType::Bytes;
       const int low = 1, high = blob ? 240 : 255;
       if (field.size < low || field.size > high) throw DataError("Field '" + field.name + "' has a bad size");
       sizeByte = blob ? field.size + 10 : field.size;  // blobs add their 10-byte pointer
       width = sizeByte;
     }
-    descriptors.emplace_back(static_cast<uint8_t>(info.type), static_cast<uint8_t>(sizeByte));
+    descriptors.emplace_back(static_cast<uint8_t>(field.type), static_cast<uint8_t>(sizeByte));
     names.push_back(codePage.FromUtf8(field.name));
     recordSize += width;
     widths.push_back(width);
@@ -149,7 +146,7 @@ void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldS
   }
 
   const int numFields = static_cast<int>(fields.size());
-  const size_t fieldInfoAt = 0x78;
+  const size_t fieldInfoAt = ParadoxOffset::DataHeaderEnd;
   const size_t tableNamePointerAt = fieldInfoAt + 2 * numFields;
   const size_t namePointersAt = tableNamePointerAt + 4;
   const size_t tableNameAt = namePointersAt + 4 * numFields;
@@ -166,28 +163,28 @@ void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldS
   h[ParadoxOffset::FileType] = options.keyFields > 0 ? 0 : 2;
   WriteWord(&h[ParadoxOffset::PrimaryKeyFields], static_cast<uint16_t>(options.keyFields));
   h[ParadoxOffset::MaxTableSize] = static_cast<uint8_t>(options.blockSize / 1024);
-  WriteWord(&h[0x12], 3);
+  WriteWord(&h[ParadoxOffset::Reserved12], 3);
   WriteWord(&h[ParadoxOffset::NumFields], static_cast<uint16_t>(numFields));
   const uint8_t noPassword[4] = {0x00, 0xFF, 0x00, 0xFF};
   std::copy(noPassword, noPassword + 4, &h[ParadoxOffset::Encryption1]);
   h[ParadoxOffset::SortOrder] = static_cast<uint8_t>(options.sortOrderId);
-  h[0x2D] = 1;  // change count
-  WriteLong(&h[0x30], static_cast<int32_t>(kPointerBase + tableNamePointerAt));
-  WriteLong(&h[0x34], static_cast<int32_t>(kPointerBase + fieldInfoAt));
+  h[ParadoxOffset::ChangeCount1] = 1;
+  WriteLong(&h[ParadoxOffset::TableNamePointer], static_cast<int32_t>(kPointerBase + tableNamePointerAt));
+  WriteLong(&h[ParadoxOffset::FieldInfoPointer], static_cast<int32_t>(kPointerBase + fieldInfoAt));
   h[ParadoxOffset::FileVersion] = 12;
-  h[0x3E] = 0x1F;
-  h[0x3F] = 0x0F;
-  WriteWord(&h[0x51], static_cast<uint16_t>(end));
-  h[0x56] = 0x20;
-  WriteWord(&h[0x58], 0x010C);
-  WriteWord(&h[0x5A], 0x010C);
-  WriteLong(&h[0x60], static_cast<int32_t>(std::time(nullptr)));
-  WriteWord(&h[0x64], static_cast<uint16_t>(numFields + 1));
-  WriteWord(&h[0x66], static_cast<uint16_t>(fieldNumbersAt - 0x58));
+  h[ParadoxOffset::Reserved3E] = 0x1F;
+  h[ParadoxOffset::Reserved3E + 1] = 0x0F;
+  WriteWord(&h[ParadoxOffset::UsedHeaderEnd], static_cast<uint16_t>(end));
+  h[ParadoxOffset::Reserved56] = 0x20;
+  WriteWord(&h[ParadoxOffset::FileVersion2], 0x010C);
+  WriteWord(&h[ParadoxOffset::FileVersion3], 0x010C);
+  WriteLong(&h[ParadoxOffset::UpdateTime], static_cast<int32_t>(std::time(nullptr)));
+  WriteWord(&h[ParadoxOffset::HighestFieldNumber], static_cast<uint16_t>(numFields + 1));
+  WriteWord(&h[ParadoxOffset::FieldNumbersPointer], static_cast<uint16_t>(fieldNumbersAt - ParadoxOffset::DataHeader));
   WriteWord(&h[ParadoxOffset::CodePage], static_cast<uint16_t>(options.codePage));
-  WriteWord(&h[0x6C], 0x0101);
-  WriteWord(&h[0x6E], static_cast<uint16_t>(sortOrderAt - 0x58));
-  WriteWord(&h[0x70], 1);
+  WriteWord(&h[ParadoxOffset::Reserved6C], 0x0101);
+  WriteWord(&h[ParadoxOffset::SortOrderPointer], static_cast<uint16_t>(sortOrderAt - ParadoxOffset::DataHeader));
+  WriteWord(&h[ParadoxOffset::ChangeCount4], 1);
 
   for (int i = 0; i < numFields; ++i) {
     h[fieldInfoAt + 2 * i] = descriptors[i].first;
@@ -211,5 +208,5 @@ void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldS
   if (!out) throw DataError("Cannot write the table " + path);
   if (options.keyFields > 0)
     CreatePrimaryIndex(path, std::vector<std::pair<uint8_t, uint8_t>>(descriptors.begin(), descriptors.begin() + options.keyFields),
-                       keyLength, options, h[0x2D]);
+                       keyLength, options, h[ParadoxOffset::ChangeCount1]);
 }

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "paradox/ParadoxFormat.h"
+
 struct ParadoxFieldSpec {
   std::string name;  // UTF-8, at most 25 characters, unique without regard to case
-  char type = 'A';   // 'A','D','S','I','$','N','L','T','@','+','#','Y','M','F','B','O','G'
-  int size = 0;      // width of 'A' and 'Y' (1..255), in-record part of blobs (1..240), decimals of '#'
+  ParadoxType type = ParadoxType::Alpha;
+  int size = 0;  // width of Alpha and Bytes (1..255), in-record part of blobs (1..240), decimals of Bcd
 };
 
 struct ParadoxCreateOptions {

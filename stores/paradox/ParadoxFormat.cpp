@@ -11,8 +11,8 @@ int32_t ParadoxHeader::AutoIncrementValue() const { return static_cast<int32_t>(
 
 namespace {
 
-constexpr int kCommonHeaderEnd = 0x58;
-constexpr int kVersion4HeaderEnd = 0x78;
+constexpr int kCommonHeaderEnd = ParadoxOffset::DataHeader;
+constexpr int kVersion4HeaderEnd = ParadoxOffset::DataHeaderEnd;
 
 [[noreturn]] void Damaged(const std::string& path, const std::string& why) {
   throw DataError("The table " + path + " is damaged or is no Paradox table: " + why);

@@ -39,34 +39,63 @@ struct ParadoxField {
   int offset = 0;    // from the start of the record
 };
 
-// Offsets of the header words this engine reads or changes.
+// Offsets of the header words this engine reads or writes. The common part
+// (up to DataHeader) is laid out alike in data tables, the record files of
+// secondary indexes and the index files; Paradox 4 and later data tables add
+// their own part after it.
 namespace ParadoxOffset {
 constexpr int RecordSize = 0x00;
 constexpr int HeaderSize = 0x02;
 constexpr int FileType = 0x04;
-constexpr int MaxTableSize = 0x05;
+constexpr int MaxTableSize = 0x05;  // the block size in KiB
 constexpr int NumRecords = 0x06;
 constexpr int UsedBlocks = 0x0A;
 constexpr int FileBlocks = 0x0C;
 constexpr int FirstBlock = 0x0E;
 constexpr int LastBlock = 0x10;
+constexpr int Reserved12 = 0x12;  // 3 in the tables the BDE makes
+constexpr int IndexRootBlock = 0x1E;  // an index file's root block
+constexpr int IndexLevels = 0x20;     // an index file's levels
 constexpr int NumFields = 0x21;
 constexpr int PrimaryKeyFields = 0x23;
 constexpr int Encryption1 = 0x25;
 constexpr int SortOrder = 0x29;
+constexpr int IndexTableTie = 0x2C;  // an index file's tie to its table's change count
 constexpr int ChangeCount1 = 0x2D;
 constexpr int ChangeCount2 = 0x2E;
+constexpr int SecondaryIndexTie = 0x2F;  // a secondary index's tie to its record file
+constexpr int TableNamePointer = 0x30;
+constexpr int FieldInfoPointer = 0x34;
 constexpr int WriteProtected = 0x38;
 constexpr int FileVersion = 0x39;
 constexpr int MaxBlocks = 0x3A;
 constexpr int AuxPasswords = 0x3D;
+constexpr int Reserved3E = 0x3E;  // 1F 0F in the tables the BDE makes
 constexpr int AutoIncrement = 0x49;
 constexpr int FirstFreeBlock = 0x4D;
+constexpr int UsedHeaderEnd = 0x51;  // where the header's used bytes end
+constexpr int Reserved56 = 0x56;     // 20 in the tables the BDE makes
+constexpr int DataHeader = 0x58;     // end of the common part: a data table's own part starts here
+constexpr int FileVersion2 = 0x58;
+constexpr int FileVersion3 = 0x5A;
 constexpr int Encryption2 = 0x5C;
+constexpr int UpdateTime = 0x60;
+constexpr int HighestFieldNumber = 0x64;
+constexpr int FieldNumbersPointer = 0x66;  // from DataHeader
 constexpr int CodePage = 0x6A;
+constexpr int Reserved6C = 0x6C;           // 01 01 in the tables the BDE makes
+constexpr int SortOrderPointer = 0x6E;     // from DataHeader
+constexpr int ChangeCount4 = 0x70;
+constexpr int DataHeaderEnd = 0x78;        // the field list starts here (Paradox 4 and later)
 }  // namespace ParadoxOffset
 
-constexpr int kParadoxBlockHeaderSize = 6;  // next block, previous block, last record offset
+// A data block's header: three words before its records.
+namespace ParadoxBlockOffset {
+constexpr int Next = 0x00;
+constexpr int Previous = 0x02;
+constexpr int LastRecordOffset = 0x04;
+}  // namespace ParadoxBlockOffset
+constexpr int kParadoxBlockHeaderSize = 6;
 
 // The header of a data table as read from its file.
 struct ParadoxHeader {
@@ -90,6 +119,9 @@ struct ParadoxHeader {
   std::vector<ParadoxField> fields;
 
   int RecordsPerBlock() const { return (blockSize - kParadoxBlockHeaderSize) / recordSize; }
+  uint8_t SortOrderCode() const { return bytes[ParadoxOffset::SortOrder]; }
+  uint8_t ChangeCount() const { return bytes[ParadoxOffset::ChangeCount1]; }
+  bool IsKeyed() const { return fileType != 2 || primaryKeyFields != 0; }
   int32_t AutoIncrementValue() const;
   int64_t BlockOffset(int block) const { return headerSize + int64_t(block - 1) * blockSize; }
 };

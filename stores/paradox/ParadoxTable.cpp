@@ -11,9 +11,10 @@
 #include "paradox/internal/CodePage.h"
 #include "common/DataError.h"
 #include "paradox/internal/FieldCodec.h"
-#include "paradox/internal/ParadoxFile.h"
+#include "paradox/internal/ParadoxDataFile.h"
 #include "paradox/ParadoxFormat.h"
 #include "paradox/internal/ParadoxKeyedBlocks.h"
+#include "paradox/internal/ParadoxPlacement.h"
 #include "paradox/ParadoxReader.h"
 #include "paradox/internal/ParadoxValidity.h"
 #include "paradox/internal/TableFamily.h"
@@ -50,8 +51,9 @@ std::optional<std::string> ValidityFileBeside(const std::string& path) {
 }  // namespace
 
 struct ParadoxTable::Impl {
-  std::unique_ptr<ParadoxFile> file;
-  ParadoxHeader header;
+  std::unique_ptr<ParadoxDataFile> file;        // while open: the file and its header's counters
+  std::unique_ptr<ParadoxPlacement> placement;  // while open: where Post puts a record
+  ParadoxHeader layout;  // the header the columns were loaded from (fields, code page, key)
   std::unique_ptr<CodePage> codePage;
   std::vector<FieldCodec> codecs;
   // Name -> column, without regard to case: the hash and the comparison fold
@@ -75,23 +77,20 @@ struct ParadoxTable::Impl {
   State state = State::Inactive;
   std::vector<uint8_t> record;
   bool modified = false;
-  int lastBlock = 0;             // 0 while the table has no block
-  int lastBlockRecords = 0;
   int autoIncrementField = -1;
   std::optional<RegionalSettings> regional;
-  std::unique_ptr<ParadoxKeyedBlocks> keyed;  // a keyed table's blocks and primary index
-  std::optional<ParadoxCollation> keyOrder;    // a keyed table's key order, once checked or open
+  std::optional<ParadoxCollation> keyOrder;  // a keyed table's key order, once checked or open
 
   const RegionalSettings& Regional() const { return regional ? *regional : RegionalSettings::Current(); }
 
   // The converters of the columns of the header read, and their lookup by name.
   void LoadColumns() {
-    codePage = std::make_unique<CodePage>(header.codePage, header.sortOrder);
+    codePage = std::make_unique<CodePage>(layout.codePage, layout.sortOrder);
     codecs.clear();
     columnByName.clear();
     autoIncrementField = -1;
-    for (size_t i = 0; i < header.fields.size(); ++i) {
-      const ParadoxField& field = header.fields[i];
+    for (size_t i = 0; i < layout.fields.size(); ++i) {
+      const ParadoxField& field = layout.fields[i];
       codecs.emplace_back(field, codePage->ToUtf8(field.name), *codePage);
       columnByName.emplace(AsciiLowered(codecs.back().Name()), static_cast<int>(i));
       if (field.type == ParadoxType::AutoIncrement) autoIncrementField = static_cast<int>(i);
@@ -102,87 +101,100 @@ struct ParadoxTable::Impl {
   int LimitedKeyColumn(std::string_view name) const {
     if (!keyOrder || !keyOrder->LimitedToByteOrder()) return -1;
     const auto found = columnByName.find(name);
-    if (found == columnByName.end() || found->second >= header.primaryKeyFields) return -1;
-    return header.fields[static_cast<size_t>(found->second)].type == ParadoxType::Alpha ? found->second : -1;
+    if (found == columnByName.end() || found->second >= layout.primaryKeyFields) return -1;
+    return layout.fields[static_cast<size_t>(found->second)].type == ParadoxType::Alpha ? found->second : -1;
   }
 };
 
-// Opens the file for writing under our lock and checks, reading only, that it
-// is a table this engine can write; nothing in the file is touched before the
-// checks pass.
-static std::unique_ptr<ParadoxFile> OpenChecked(const std::string& objectName, const std::string& path,
-                                                ParadoxHeader& header, bool forAppending,
-                                                std::vector<std::pair<int, ParadoxBlockHeader>>* chain,
-                                                std::optional<ParadoxValidity>* validity,
-                                                std::string* indexPath = nullptr,
-                                                std::unique_ptr<ParadoxKeyedBlocks>* keyed = nullptr) {
+namespace {
+
+// A table opened for writing under our lock and checked, reading only, to be
+// one this engine can write.
+struct CheckedTable {
+  std::unique_ptr<ParadoxDataFile> file;
+  std::string primaryIndex;  // a keyed table's .PX; empty for an unkeyed one
+};
+
+// What emptying needs: a format we write, a sound header, no password, no
+// write protection, a code page we convert, and for a keyed table indexes we
+// can keep. Nothing in the file is touched.
+CheckedTable OpenChecked(const std::string& objectName, const std::string& path) {
   if (path.empty()) throw DataError(objectName + ": Missing TableName property");
-  auto file = std::make_unique<ParadoxFile>(path, ParadoxFile::Mode::ReadWrite);
-  if (!file->TryLock()) throw DataError("The table " + path + " is in use by another transfer");
-  header = ReadParadoxHeader(file->Descriptor(), path);
+  CheckedTable table{std::make_unique<ParadoxDataFile>(path), {}};
+  const ParadoxHeader& header = table.file->Header();
   if (header.version == 3) throw DataError("The table " + path + " is a Paradox 3.0 table, which cannot be written");
   if (header.encrypted || header.bytes[ParadoxOffset::AuxPasswords] != 0)
     throw DataError("The table " + path + " is protected by a password");
-  const bool isKeyed = header.fileType != 2 || header.primaryKeyFields != 0;
-  std::string primaryIndex;
-  if (isKeyed) {
-    primaryIndex = ParadoxKeyedBlocks::CheckedIndexPath(header, path);
+  if (header.IsKeyed()) {
+    table.primaryIndex = ParadoxKeyedBlocks::CheckedIndexPath(header, path);
   } else if (const auto index = IndexFileBeside(path)) {
     throw DataError("The table " + path + " has an index (" + std::filesystem::path(*index).filename().string() +
                     "), which cannot be written yet");
   }
-  if (indexPath) *indexPath = primaryIndex;
   if (header.bytes[ParadoxOffset::WriteProtected] != 0) throw DataError("The table " + path + " is write protected");
   CodePage check(header.codePage, header.sortOrder);  // fails for a code page we cannot convert
-  if (!forAppending) return file;  // emptying needs no more than a sound header
-  auto blocks = ReadParadoxBlockChain(file->Descriptor(), header, path, true);
-  {
-    if (header.usedBlocks != header.fileBlocks || header.firstFreeBlock != 0)
-      throw DataError("The table " + path + " holds free blocks; empty it first");
-    // Every record the chain holds must be in the file; the last block may
-    // end after its records (Paradox 4 tables end there).
-    for (const auto& [number, block] : blocks)
-      if (file->Size() < header.BlockOffset(number) + kParadoxBlockHeaderSize +
-                             int64_t(block.RecordCount(header.recordSize)) * header.recordSize)
-        throw DataError("The table " + path + " is damaged or is no Paradox table: the file is shorter than its blocks");
-  }
+  return table;
+}
+
+// A table open for appending: checked as for emptying, its blocks read and
+// checked, what a Post or an emptying cut short left put right.
+struct OpenTable {
+  std::unique_ptr<ParadoxDataFile> file;
+  std::unique_ptr<ParadoxPlacement> placement;
+  std::optional<ParadoxValidity> validity;  // when the table has a validity file
+};
+
+OpenTable OpenForAppending(const std::string& objectName, const std::string& path) {
+  CheckedTable checked = OpenChecked(objectName, path);
+  ParadoxDataFile& file = *checked.file;
+  const ParadoxHeader& header = file.Header();
+  const ParadoxBlockChain blocks = ReadParadoxBlockChain(file.File().Descriptor(), header, path, true);
+  if (header.usedBlocks != header.fileBlocks || header.firstFreeBlock != 0)
+    throw DataError("The table " + path + " holds free blocks; empty it first");
+  // Every record the chain holds must be in the file; the last block may
+  // end after its records (Paradox 4 tables end there).
+  for (const auto& [number, block] : blocks)
+    if (file.Size() < header.BlockOffset(number) + kParadoxBlockHeaderSize +
+                          int64_t(block.RecordCount(header.recordSize)) * header.recordSize)
+      throw DataError("The table " + path + " is damaged or is no Paradox table: the file is shorter than its blocks");
+
+  OpenTable table;
   // Required columns and the values a new record starts with; a validity
   // file we cannot read makes the table one we cannot write correctly.
-  if (validity != nullptr) {
-    validity->reset();
-    if (const auto file = ValidityFileBeside(path)) *validity = ParadoxValidity::Load(*file);
-  }
+  if (const auto validity = ValidityFileBeside(path)) table.validity = ParadoxValidity::Load(*validity);
   // A keyed table's records are read and checked for key order before
   // anything is written.
-  if (isKeyed && keyed != nullptr) *keyed = std::make_unique<ParadoxKeyedBlocks>(*file, header, blocks, primaryIndex);
+  ParadoxKeyedBlocks* keyed = nullptr;
+  if (header.IsKeyed()) {
+    auto placement = std::make_unique<ParadoxKeyedBlocks>(file, blocks, checked.primaryIndex);
+    keyed = placement.get();
+    table.placement = std::move(placement);
+  } else {
+    table.placement = std::make_unique<ParadoxAppendPlacement>(file, blocks);
+  }
   if (ParadoxChainRecords(blocks, header.recordSize) != header.numRecords) {
     // A Post cut short after writing its record: count the record, as the
     // blocks already hold it whole. The record may have opened a new block,
     // at the end of the chain or (a keyed table's split) inside it.
-    std::vector<uint8_t> start(header.bytes.begin(), header.bytes.begin() + 0x58);
-    header.numRecords += 1;
-    WriteLong(&start[ParadoxOffset::NumRecords], header.numRecords);
+    file.SetRecordCount(header.numRecords + 1);
     int highest = 0;
     for (const auto& block : blocks) highest = std::max(highest, block.first);
     if (highest > header.fileBlocks) {
-      for (int offset : {ParadoxOffset::UsedBlocks, ParadoxOffset::FileBlocks, ParadoxOffset::MaxBlocks})
-        WriteWord(&start[offset], static_cast<uint16_t>(highest));
-      WriteWord(&start[ParadoxOffset::LastBlock], static_cast<uint16_t>(blocks.back().first));
-      WriteWord(&start[ParadoxOffset::FirstBlock], static_cast<uint16_t>(blocks.front().first));
-      header.usedBlocks = header.fileBlocks = highest;
-      header.lastBlock = blocks.back().first;
-      header.firstBlock = blocks.front().first;
+      file.SetBlockCount(highest);
+      file.SetLastBlock(blocks.back().first);
+      file.SetFirstBlock(blocks.front().first);
     }
-    file->WriteAt(0, start.data(), start.size());
-    std::copy(start.begin(), start.end(), header.bytes.begin());
+    file.WriteHeader();
   }
   // An emptying cut short left its old blocks after the header: cut them off
   // now, so that the table is its header alone again.
-  if (header.fileBlocks == 0 && blocks.empty() && file->Size() > header.headerSize) file->Truncate(header.headerSize);
-  if (keyed != nullptr && *keyed) (*keyed)->RepairAfterInterruption();
-  if (chain) *chain = std::move(blocks);
-  return file;
+  if (header.fileBlocks == 0 && blocks.empty() && file.Size() > header.headerSize) file.CutAfterHeader();
+  if (keyed != nullptr) keyed->RepairAfterInterruption();
+  table.file = std::move(checked.file);
+  return table;
 }
+
+}  // namespace
 
 void TargetField::SetAsString(std::string_view text) {
   ParadoxTable::Impl& impl = table_->impl();
@@ -214,7 +226,7 @@ void ParadoxTable::Close() {
   impl_->codecs.clear();
   impl_->columnByName.clear();
   impl_->codePage.reset();
-  impl_->keyed.reset();
+  impl_->placement.reset();
   impl_->keyOrder.reset();
   impl_->file.reset();  // releases our lock
   impl_->state = State::Inactive;
@@ -231,65 +243,55 @@ void ParadoxTable::CheckBeforeEmptying() {
   Impl& impl = *impl_;
   if (impl.state != State::Inactive) throw DataError(name_ + ": Cannot perform this operation on an open dataset");
   impl.keyOrder.reset();
-  std::string indexPath;
   // The checks of emptying itself, the lock taken and released again.
-  const auto file = OpenChecked(name_, table_name_, impl.header, false, nullptr, nullptr, &indexPath);
-  if (!indexPath.empty()) ParadoxKeyedBlocks::CheckIndexesWritable(impl.header, indexPath);
+  const CheckedTable table = OpenChecked(name_, table_name_);
+  impl.layout = table.file->Header();
+  const std::string& indexPath = table.primaryIndex;
+  if (!indexPath.empty()) ParadoxKeyedBlocks::CheckIndexesWritable(impl.layout, indexPath);
   // What Open reads of the emptied table besides its header.
   if (const auto validity = ValidityFileBeside(table_name_)) ParadoxValidity::Load(*validity);
   impl.LoadColumns();
-  if (!indexPath.empty()) impl.keyOrder.emplace(ParadoxKeyedBlocks::KeyOrder(impl.header));
+  if (!indexPath.empty()) impl.keyOrder.emplace(ParadoxKeyedBlocks::KeyOrder(impl.layout));
 }
 
 void ParadoxTable::EmptyTable() {
   if (impl_->state != State::Inactive) throw DataError(name_ + ": Cannot perform this operation on an open dataset");
-  ParadoxHeader header;
-  std::string indexPath;
-  auto file = OpenChecked(name_, table_name_, header, false, nullptr, nullptr, &indexPath);
+  const CheckedTable table = OpenChecked(name_, table_name_);
+  ParadoxDataFile& file = *table.file;
+  const ParadoxHeader& header = file.Header();
   // The header alone stays: record and block counters zero, every other byte
   // as it was. The header goes first, so a crash before the file is cut
   // leaves an empty table followed by unused bytes.
-  std::vector<uint8_t> start(header.bytes.begin(), header.bytes.begin() + 0x58);
-  WriteLong(&start[ParadoxOffset::NumRecords], 0);
-  for (int offset : {ParadoxOffset::UsedBlocks, ParadoxOffset::FileBlocks, ParadoxOffset::FirstBlock,
-                     ParadoxOffset::LastBlock, ParadoxOffset::MaxBlocks, ParadoxOffset::FirstFreeBlock})
-    WriteWord(&start[offset], 0);
-  file->WriteAt(0, start.data(), start.size());
+  file.SetRecordCount(0);
+  file.ForgetBlocks();
+  file.WriteHeader();
   // The first block's record count goes next: if the cut below never
   // happens, its old record cannot come back as a Post cut short.
-  if (file->Size() >= header.BlockOffset(1) + kParadoxBlockHeaderSize) {
-    uint8_t none[2];
-    WriteWord(none, static_cast<uint16_t>(-header.recordSize));
-    file->WriteAt(header.BlockOffset(1) + 4, none, sizeof none);
-  }
-  file->Truncate(header.headerSize);
+  if (file.Size() >= header.BlockOffset(1) + kParadoxBlockHeaderSize) file.WriteLastRecordOffset(1, -header.recordSize);
+  file.CutAfterHeader();
   // Then the index of a keyed table: its header alone.
-  if (!indexPath.empty()) ParadoxKeyedBlocks::EmptyIndex(header, indexPath);
+  if (!table.primaryIndex.empty()) ParadoxKeyedBlocks::EmptyIndex(header, table.primaryIndex);
 }
 
 void ParadoxTable::Open() {
   if (impl_->state != State::Inactive) return;
   Impl& impl = *impl_;
-  std::vector<std::pair<int, ParadoxBlockHeader>> chain;
-  std::optional<ParadoxValidity> validity;
-  std::unique_ptr<ParadoxKeyedBlocks> keyed;
-  auto file = OpenChecked(name_, table_name_, impl.header, true, &chain, &validity, nullptr, &keyed);
+  OpenTable table = OpenForAppending(name_, table_name_);
+  impl.layout = table.file->Header();
   impl.LoadColumns();
   impl.required.assign(impl.codecs.size(), false);
   impl.defaults.assign(impl.codecs.size(), std::nullopt);
-  for (size_t i = 0; validity && i < impl.codecs.size(); ++i) {
-    if (const ParadoxFieldValidity* checks = validity->Field(static_cast<int>(i) + 1)) {
+  for (size_t i = 0; table.validity && i < impl.codecs.size(); ++i) {
+    if (const ParadoxFieldValidity* checks = table.validity->Field(static_cast<int>(i) + 1)) {
       impl.required[i] = checks->required;
-      if (checks->defaultValue && checks->defaultValue->size() == static_cast<size_t>(impl.header.fields[i].size))
+      if (checks->defaultValue && checks->defaultValue->size() == static_cast<size_t>(impl.layout.fields[i].size))
         impl.defaults[i] = checks->defaultValue;
     }
   }
-  impl.lastBlock = chain.empty() ? 0 : chain.back().first;
-  impl.lastBlockRecords = chain.empty() ? 0 : chain.back().second.RecordCount(impl.header.recordSize);
-  impl.file = std::move(file);
-  impl.keyed = std::move(keyed);
   impl.keyOrder.reset();
-  if (impl.keyed) impl.keyOrder.emplace(ParadoxKeyedBlocks::KeyOrder(impl.header));
+  if (impl.layout.IsKeyed()) impl.keyOrder.emplace(ParadoxKeyedBlocks::KeyOrder(impl.layout));
+  impl.file = std::move(table.file);
+  impl.placement = std::move(table.placement);
   impl.state = State::Browse;
 }
 
@@ -299,11 +301,11 @@ void ParadoxTable::Append() {
   if (impl.state == State::Insert) {
     if (impl.modified) Post();  // a changed pending record is posted first, an untouched one dropped
   }
-  impl.record.assign(static_cast<size_t>(impl.header.recordSize), 0);
+  impl.record.assign(static_cast<size_t>(impl.layout.recordSize), 0);
   for (size_t i = 0; i < impl.defaults.size(); ++i)
-    if (impl.defaults[i]) std::copy(impl.defaults[i]->begin(), impl.defaults[i]->end(), impl.record.begin() + impl.header.fields[i].offset);
+    if (impl.defaults[i]) std::copy(impl.defaults[i]->begin(), impl.defaults[i]->end(), impl.record.begin() + impl.layout.fields[i].offset);
   if (impl.autoIncrementField >= 0) {
-    const int32_t next = impl.header.AutoIncrementValue() + 1;
+    const int32_t next = impl.file->Header().AutoIncrementValue() + 1;
     impl.codecs[static_cast<size_t>(impl.autoIncrementField)].StoreInteger(impl.record.data(), next);
   }
   impl.modified = false;
@@ -323,63 +325,20 @@ void ParadoxTable::Post() {
     if (impl.required[i] && impl.codecs[i].IsBlank(impl.record.data()))
       throw DataError("Field '" + impl.codecs[i].Name() + "' must have a value");
 
-  ParadoxHeader& header = impl.header;
-  ParadoxFile& file = *impl.file;
-  std::vector<uint8_t> start(header.bytes.begin(), header.bytes.begin() + 0x58);
-  const int recordsPerBlock = header.RecordsPerBlock();
-  if (impl.keyed) {
-    // In key order; a duplicate key fails here, before anything is written.
-    impl.keyed->Insert(impl.record, header, start);
-  } else if (impl.lastBlock != 0 && impl.lastBlockRecords < recordsPerBlock) {
-    // Into the last block: the record, then the block's last-record offset.
-    const int64_t blockAt = header.BlockOffset(impl.lastBlock);
-    file.WriteAt(blockAt + kParadoxBlockHeaderSize + int64_t(impl.lastBlockRecords) * header.recordSize,
-                 impl.record.data(), impl.record.size());
-    uint8_t lastOffset[2];
-    WriteWord(lastOffset, static_cast<uint16_t>(impl.lastBlockRecords * header.recordSize));
-    file.WriteAt(blockAt + 4, lastOffset, sizeof lastOffset);
-    ++impl.lastBlockRecords;
-  } else {
-    // A new block after the last one, whole, then the link from the block before it.
-    const int block = header.fileBlocks + 1;
-    if (block > 0xFFFF) throw DataError("The table " + impl.file->Path() + " is full");
-    std::vector<uint8_t> bytes(static_cast<size_t>(header.blockSize), 0);
-    WriteWord(&bytes[0], 0);
-    WriteWord(&bytes[2], static_cast<uint16_t>(impl.lastBlock));
-    WriteWord(&bytes[4], 0);
-    std::copy(impl.record.begin(), impl.record.end(), bytes.begin() + kParadoxBlockHeaderSize);
-    file.WriteAt(header.BlockOffset(block), bytes.data(), bytes.size());
-    if (impl.lastBlock != 0) {
-      uint8_t next[2];
-      WriteWord(next, static_cast<uint16_t>(block));
-      file.WriteAt(header.BlockOffset(impl.lastBlock), next, sizeof next);
-    } else {
-      WriteWord(&start[ParadoxOffset::FirstBlock], static_cast<uint16_t>(block));
-    }
-    for (int offset : {ParadoxOffset::UsedBlocks, ParadoxOffset::FileBlocks, ParadoxOffset::LastBlock, ParadoxOffset::MaxBlocks})
-      WriteWord(&start[offset], static_cast<uint16_t>(block));
-    header.fileBlocks = header.usedBlocks = header.lastBlock = block;
-    if (header.firstBlock == 0) header.firstBlock = block;
-    impl.lastBlock = block;
-    impl.lastBlockRecords = 1;
-  }
+  // The record into its place; a key twice or out of known order fails
+  // here, before anything is written.
+  const std::string_view record(reinterpret_cast<const char*>(impl.record.data()), impl.record.size());
+  impl.placement->Place(record);
   // Then the header's counters.
-  ++header.numRecords;
-  WriteLong(&start[ParadoxOffset::NumRecords], header.numRecords);
+  ParadoxDataFile& file = *impl.file;
+  file.SetRecordCount(file.Header().numRecords + 1);
   if (impl.autoIncrementField >= 0) {
     const auto value = impl.codecs[static_cast<size_t>(impl.autoIncrementField)].Integer(impl.record.data());
-    if (value && *value > header.AutoIncrementValue()) WriteLong(&start[ParadoxOffset::AutoIncrement], *value);
+    if (value && *value > file.Header().AutoIncrementValue()) file.SetAutoIncrement(*value);
   }
-  // Only the counters that changed (the record count, and the block
-  // counters when a block was added): the span from the first changed byte
-  // to the last.
-  size_t first = 0, last = start.size();
-  while (first < last && start[first] == header.bytes[first]) ++first;
-  while (last > first && start[last - 1] == header.bytes[last - 1]) --last;
-  if (first < last) file.WriteAt(first, start.data() + first, last - first);
-  std::copy(start.begin(), start.end(), header.bytes.begin());
-  // Last the primary index, rebuilt to match the blocks.
-  if (impl.keyed) impl.keyed->WriteIndex();
+  file.WriteHeader();
+  // Last the indexes, made to match the blocks.
+  impl.placement->BringIndexesInStep();
   impl.record.clear();
   impl.modified = false;
   impl.state = State::Browse;
@@ -389,8 +348,8 @@ int ParadoxTable::LimitedKeyColumnCount() const {
   const Impl& impl = *impl_;
   if (!impl.keyOrder || !impl.keyOrder->LimitedToByteOrder()) return 0;
   int count = 0;
-  for (int i = 0; i < impl.header.primaryKeyFields; ++i)
-    if (impl.header.fields[static_cast<size_t>(i)].type == ParadoxType::Alpha) ++count;
+  for (int i = 0; i < impl.layout.primaryKeyFields; ++i)
+    if (impl.layout.fields[static_cast<size_t>(i)].type == ParadoxType::Alpha) ++count;
   return count;
 }
 
@@ -401,7 +360,7 @@ bool ParadoxTable::KeepsKeyOrder(std::string_view column, std::string_view text)
   const int index = impl.LimitedKeyColumn(column);
   if (index < 0) return true;
   // The bytes the column would store, in a record whose other fields are blank.
-  std::vector<uint8_t> record(static_cast<size_t>(impl.header.recordSize), 0);
+  std::vector<uint8_t> record(static_cast<size_t>(impl.layout.recordSize), 0);
   impl.codecs[static_cast<size_t>(index)].SetFromString(record.data(), text, impl.Regional());
   return impl.keyOrder->Knows(std::string_view(reinterpret_cast<const char*>(record.data()), record.size()));
 }

@@ -26,7 +26,7 @@
 
 namespace {
 
-const std::vector<ParadoxFieldSpec> kCodeLayout = {{"Code", 'A', 12}, {"Rank", 'I', 0}, {"Mark", 'N', 0}};
+const std::vector<ParadoxFieldSpec> kCodeLayout = {{"Code", ParadoxType::Alpha, 12}, {"Rank", ParadoxType::Long, 0}, {"Mark", ParadoxType::Number, 0}};
 
 std::string CodeOf(int i) { return "E" + std::to_string(100000 + i); }
 
@@ -64,7 +64,7 @@ void PostCode(ParadoxTable& table, int i) {
     if (entries[i].block != blocks[i].number || entries[i].count != blocks[i].recordCount ||
         entries[i].key != blocks[i].firstKey)
       return ::testing::AssertionFailure() << "index entry " << i << " differs from data block " << blocks[i].number;
-  if (index.tableChangeTie != ParadoxIndexTableTie(table.changeCount1, table.sortOrderCode))
+  if (index.tableChangeTie != ParadoxIndexTableTie(table.header.ChangeCount(), table.header.SortOrderCode()))
     return ::testing::AssertionFailure() << "the index is not tied to the table";
   return ::testing::AssertionSuccess();
 }
@@ -199,10 +199,10 @@ TEST_P(SplitCutShort, LeavesATableThatOpensWithItsIndexPutRight) {
   const int split = beforeTable.blocks[0].number;
   const int following = beforeTable.blocks[1].number;
   const int fresh = afterTable.blocks[1].number;
-  ASSERT_EQ(fresh, beforeTable.fileBlocks + 1);
+  ASSERT_EQ(fresh, beforeTable.header.fileBlocks + 1);
 
-  const size_t blockSize = beforeTable.BlockSize();
-  const auto blockAt = [&](int number) { return beforeTable.headerSize + (number - 1u) * blockSize; };
+  const size_t blockSize = beforeTable.header.blockSize;
+  const auto blockAt = [&](int number) { return beforeTable.header.headerSize + (number - 1u) * blockSize; };
   std::string state = dbBefore;
   state.resize(dbAfter.size(), '\0');
   const auto apply = [&](size_t at, size_t length) { state.replace(at, length, dbAfter.substr(at, length)); };
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(AfterWrites, SplitCutShort, ::testing::Values(0, 1, 2, 
 // entries, so two levels cover nine data blocks of four records.
 TEST(KeyedGrowth, APostBeyondATwoLevelIndexFailsAndChangesNothing) {
   TempDir dir;
-  const std::string db = CreateSmallKeyedTable(dir, {{"Code", 'A', 200}, {"Note", 'A', 30}}, 1);
+  const std::string db = CreateSmallKeyedTable(dir, {{"Code", ParadoxType::Alpha, 200}, {"Note", ParadoxType::Alpha, 30}}, 1);
   const std::string px = SiblingOf(db, ".px");
   ParadoxTable table;
   table.SetTableName(db);
@@ -341,7 +341,7 @@ TEST(KeyedCrash, APostCutShortAfterItsBlockOpensWithTheRecord) {
 TEST(KeyedValidity, ARequiredKeyFieldMustHaveAValue) {
   SKIP_WITHOUT_SAMPLES();
   TempDir dir;
-  const std::string db = CreateSmallKeyedTable(dir, {{"A", 'A', 20}, {"Note", 'A', 10}}, 1);
+  const std::string db = CreateSmallKeyedTable(dir, {{"A", ParadoxType::Alpha, 20}, {"Note", ParadoxType::Alpha, 10}}, 1);
   std::filesystem::copy_file(std::filesystem::path(SamplesDir()) / "joins/paradox-ascii.val", dir.File("KEYED.VAL"));
   ParadoxTable table;
   table.SetTableName(db);
@@ -370,7 +370,7 @@ TEST(KeyedValidity, ARequiredKeyFieldMustHaveAValue) {
 TEST(KeyedValidity, ADefaultFillsTheKeyOnceAndThenViolatesIt) {
   SKIP_WITHOUT_SAMPLES();
   TempDir dir;
-  const std::string db = CreateSmallKeyedTable(dir, {{"BOOL", 'L', 0}, {"Note", 'A', 10}}, 1);
+  const std::string db = CreateSmallKeyedTable(dir, {{"BOOL", ParadoxType::Logical, 0}, {"Note", ParadoxType::Alpha, 10}}, 1);
   std::filesystem::copy_file(std::filesystem::path(SamplesDir()) / "fields/logical.val", dir.File("KEYED.VAL"));
   ParadoxTable table;
   table.SetTableName(db);

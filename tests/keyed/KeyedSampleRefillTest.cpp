@@ -68,8 +68,8 @@ void ExpectIndexMatchesData(const std::string& db) {
     EXPECT_EQ(entries[i].key, blocks[i].firstKey) << "entry " << i;
     records += entries[i].count;
   }
-  EXPECT_EQ(records, table.recordCount);
-  EXPECT_EQ(index.tableChangeTie, ParadoxIndexTableTie(table.changeCount1, table.sortOrderCode));
+  EXPECT_EQ(records, table.header.numRecords);
+  EXPECT_EQ(index.tableChangeTie, ParadoxIndexTableTie(table.header.ChangeCount(), table.header.SortOrderCode()));
 }
 
 // pxlib's values with numbers cut to the 15 significant digits a value
@@ -319,10 +319,10 @@ void PatchFile(const std::string& path, size_t offset, const std::string& bytes)
 // Two records of the first block trade places.
 void SwapTwoRecords(const std::string& db, const TempDir&) {
   const auto table = ParadoxIndexTableFile::Load(db);
-  const size_t at = table.headerSize + 6;
+  const size_t at = table.header.headerSize + 6;
   std::string content = FileText(db);
-  const std::string first = content.substr(at, table.recordSize);
-  const std::string second = content.substr(at + table.recordSize, table.recordSize);
+  const std::string first = content.substr(at, table.header.recordSize);
+  const std::string second = content.substr(at + table.header.recordSize, table.header.recordSize);
   PatchFile(db, at, second + first);
 }
 

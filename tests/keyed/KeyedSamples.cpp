@@ -101,14 +101,14 @@ std::string FileText(const std::string& path) {
 }
 
 int FieldIndex(const ParadoxIndexTableFile& file, const std::string& name) {
-  for (size_t i = 0; i < file.fields.size(); ++i)
-    if (AsciiLowered(file.fields[i].name) == AsciiLowered(name)) return static_cast<int>(i);
+  for (size_t i = 0; i < file.header.fields.size(); ++i)
+    if (AsciiLowered(file.header.fields[i].name) == AsciiLowered(name)) return static_cast<int>(i);
   return -1;
 }
 
 size_t FieldOffset(const ParadoxIndexTableFile& file, size_t index) {
   size_t at = 0;
-  for (size_t i = 0; i < index; ++i) at += file.fields[i].size;
+  for (size_t i = 0; i < index; ++i) at += file.header.fields[i].size;
   return at;
 }
 

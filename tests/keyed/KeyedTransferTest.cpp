@@ -88,8 +88,8 @@ void ExpectEveryStudentInKeyOrder(const std::string& target, const QuietView& vi
     EXPECT_EQ(entries[i].count, blocks[i].recordCount);
     EXPECT_EQ(entries[i].key, blocks[i].firstKey);
   }
-  EXPECT_EQ(index.sortOrderCode, data.sortOrderCode);
-  EXPECT_EQ(index.tableChangeTie, ParadoxIndexTableTie(data.changeCount1, data.sortOrderCode));
+  EXPECT_EQ(index.sortOrderCode, data.header.SortOrderCode());
+  EXPECT_EQ(index.tableChangeTie, ParadoxIndexTableTie(data.header.ChangeCount(), data.header.SortOrderCode()));
 }
 
 TEST(KeyedTransfer, EveryStudentLandsInKeyOrderWithTheIndexInStep) {
@@ -128,7 +128,7 @@ std::vector<SortOrder> SampleSortOrders() {
     if (!entry.is_regular_file() || AsciiLowered(entry.path().extension().string()) != ".db") continue;
     try {
       const auto table = ParadoxIndexTableFile::Load(entry.path().string());
-      if (!table.sortOrderName.empty()) found.insert({table.sortOrderName, table.sortOrderCode});
+      if (!table.SortOrderName().empty()) found.insert({table.SortOrderName(), table.header.SortOrderCode()});
     } catch (const std::exception&) {
       // a table that cannot be read (a password) names no order here
     }

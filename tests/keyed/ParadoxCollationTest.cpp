@@ -14,7 +14,7 @@ namespace {
 
 std::vector<ParadoxKeyField> KeyFields(const ParadoxIndexTableFile& table) {
   std::vector<ParadoxKeyField> out;
-  for (int i = 0; i < table.keyFieldCount; ++i) out.push_back({table.fields[i].type, table.fields[i].size});
+  for (int i = 0; i < table.header.primaryKeyFields; ++i) out.push_back({table.header.fields[i].type, table.header.fields[i].size});
   return out;
 }
 
@@ -39,16 +39,16 @@ TEST(KeyOrder, OurComparisonPutsEverySampleInTheOrderTheBdeStoredIt) {
     TempDir dir;
     const auto table = ParadoxIndexTableFile::Load(CopyFamily(sample, dir));
     const auto fields = KeyFields(table);
-    if (!ParadoxCollation::UnsupportedReason(table.sortOrderName, table.sortOrderCode, fields).empty()) {
+    if (!ParadoxCollation::UnsupportedReason(table.SortOrderName(), table.header.SortOrderCode(), fields).empty()) {
       unsupported.push_back(sample);
-      EXPECT_THROW(ParadoxCollation(table.sortOrderName, table.sortOrderCode, fields), DataError);
+      EXPECT_THROW(ParadoxCollation(table.SortOrderName(), table.header.SortOrderCode(), fields), DataError);
       // Byte order agrees with theirs, so these samples cannot tell the two apart.
       const ParadoxCollation bytes("ascii", 0, fields);
       const auto stored = RecordsInStoredOrder(table);
       for (size_t i = 1; i < stored.size(); ++i) EXPECT_LT(bytes.Compare(stored[i - 1], stored[i]), 0);
       continue;
     }
-    const ParadoxCollation collation(table.sortOrderName, table.sortOrderCode, fields);
+    const ParadoxCollation collation(table.SortOrderName(), table.header.SortOrderCode(), fields);
     const auto stored = RecordsInStoredOrder(table);
     for (size_t i = 1; i < stored.size(); ++i)
       EXPECT_LT(collation.Compare(stored[i - 1], stored[i]), 0) << "records " << i - 1 << " and " << i;
@@ -66,23 +66,23 @@ TEST(KeyOrder, OurComparisonPutsEverySampleInTheOrderTheBdeStoredIt) {
 struct SupportCase {
   const char* sortOrder;
   uint8_t code;
-  std::vector<uint8_t> keyTypes;
+  std::vector<ParadoxType> keyTypes;
   bool supported;
 };
 
 TEST(KeyOrder, SupportDependsOnSortOrderForTextKeysOnly) {
   const SupportCase cases[] = {
-      {"ascii", 0x00, {0x01}, true},
-      {"", 0x00, {0x01, 0x03}, true},          // tables too old to name a sort order
-      {"ANSII850", 0x11, {0x01}, false},
-      {"ANSII850", 0x11, {0x04}, true},
-      {"ANSII850", 0x11, {0x16}, true},
-      {"china", 0x03, {0x04}, true},
-      {"DBWINUS0", 0x4C, {0x01}, false},
-      {"ANSIINTL", 0x11, {0x02, 0x01}, false},  // one text field is enough to refuse
-      {"ascii", 0x00, {0x06, 0x02, 0x05}, true},
-      {"ascii", 0x00, {0x17}, false},           // BCD: order of its bytes unknown
-      {"ascii", 0x00, {0x18}, false},           // bytes
+      {"ascii", 0x00, {ParadoxType::Alpha}, true},
+      {"", 0x00, {ParadoxType::Alpha, ParadoxType::Short}, true},          // tables too old to name a sort order
+      {"ANSII850", 0x11, {ParadoxType::Alpha}, false},
+      {"ANSII850", 0x11, {ParadoxType::Long}, true},
+      {"ANSII850", 0x11, {ParadoxType::AutoIncrement}, true},
+      {"china", 0x03, {ParadoxType::Long}, true},
+      {"DBWINUS0", 0x4C, {ParadoxType::Alpha}, false},
+      {"ANSIINTL", 0x11, {ParadoxType::Date, ParadoxType::Alpha}, false},  // one text field is enough to refuse
+      {"ascii", 0x00, {ParadoxType::Number, ParadoxType::Date, ParadoxType::Money}, true},
+      {"ascii", 0x00, {ParadoxType::Bcd}, false},           // BCD: order of its bytes unknown
+      {"ascii", 0x00, {ParadoxType::Bytes}, false},           // bytes
       {"ascii", 0x00, {}, false},
   };
   for (const auto& c : cases) {
@@ -96,7 +96,7 @@ TEST(KeyOrder, SupportDependsOnSortOrderForTextKeysOnly) {
 
 TEST(KeyOrder, FieldsCompareInKeyOrderAndShorterTextFirst) {
   // A key of an alpha field of 4 and a short; values as a record stores them.
-  const ParadoxCollation collation("ascii", 0, {{0x01, 4}, {0x03, 2}});
+  const ParadoxCollation collation("ascii", 0, {{ParadoxType::Alpha, 4}, {ParadoxType::Short, 2}});
   const struct {
     std::string a;
     std::string b;
@@ -128,9 +128,9 @@ TEST(KeyOrder, DigitsAndPaddingSortAsBytesUnderEverySampleSortOrder) {
     TempDir dir;
     const auto table = ParadoxIndexTableFile::Load(CopyFamily(sample, dir));
     std::vector<bool> isText;  // for each byte of the key
-    for (const auto& field : KeyFields(table)) isText.insert(isText.end(), field.size, field.type == 0x01);
+    for (const auto& field : KeyFields(table)) isText.insert(isText.end(), field.size, field.type == ParadoxType::Alpha);
     if (std::find(isText.begin(), isText.end(), true) == isText.end()) continue;
-    int& shown = neighbours[table.sortOrderName.empty() ? "ascii" : table.sortOrderName];
+    int& shown = neighbours[table.SortOrderName().empty() ? "ascii" : table.SortOrderName()];
     const auto stored = RecordsInStoredOrder(table);
     for (size_t i = 1; i < stored.size(); ++i) {
       size_t at = 0;
@@ -172,7 +172,7 @@ TEST(KeyOrder, TextKeysUnderOtherSortOrdersKeepDigitsAndBlanksOnly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.sortOrder) + " " + c.value);
     // A text field and a short, as in a key of two fields.
-    const std::vector<ParadoxKeyField> fields = {{0x01, 6}, {0x03, 2}};
+    const std::vector<ParadoxKeyField> fields = {{ParadoxType::Alpha, 6}, {ParadoxType::Short, 2}};
     EXPECT_EQ(ParadoxCollation::UnsupportedReason(c.sortOrder, c.code, fields,
                                                   ParadoxCollation::TextOrder::ByteOrderText),
               "");
@@ -181,7 +181,7 @@ TEST(KeyOrder, TextKeysUnderOtherSortOrdersKeepDigitsAndBlanksOnly) {
     EXPECT_EQ(collation.Knows(c.value + "\x80\x05"), c.known);
   }
   // A field type whose order we do not know stays refused.
-  EXPECT_NE(ParadoxCollation::UnsupportedReason("ANSII850", 0x11, {{0x17, 4}}, ParadoxCollation::TextOrder::ByteOrderText),
+  EXPECT_NE(ParadoxCollation::UnsupportedReason("ANSII850", 0x11, {{ParadoxType::Bcd, 4}}, ParadoxCollation::TextOrder::ByteOrderText),
             "");
 }
 

@@ -61,10 +61,10 @@ TEST(PrimaryIndexRead, EveryEntryNamesTheFirstKeyAndCountOfItsDataBlock) {
     const auto table = ParadoxIndexTableFile::Load(db);
     const auto index = ParadoxPrimaryIndex::Load(SiblingOf(db, ".px"));
 
-    EXPECT_EQ(index.keyFieldCount, table.keyFieldCount);
+    EXPECT_EQ(index.keyFieldCount, table.header.primaryKeyFields);
     EXPECT_EQ(index.KeyLength(), table.KeyLength());
-    EXPECT_EQ(index.sortOrderCode, table.sortOrderCode);
-    EXPECT_EQ(index.tableChangeTie, ParadoxIndexTableTie(table.changeCount1, table.sortOrderCode));
+    EXPECT_EQ(index.sortOrderCode, table.header.SortOrderCode());
+    EXPECT_EQ(index.tableChangeTie, ParadoxIndexTableTie(table.header.ChangeCount(), table.header.SortOrderCode()));
 
     const auto entries = index.DataBlockEntries();
     ASSERT_EQ(entries.size(), table.blocks.size());
@@ -77,7 +77,7 @@ TEST(PrimaryIndexRead, EveryEntryNamesTheFirstKeyAndCountOfItsDataBlock) {
       EXPECT_EQ(entries[i].spare, 0) << "entry " << i;
       records += entries[i].count;
     }
-    EXPECT_EQ(records, table.recordCount);
+    EXPECT_EQ(records, table.header.numRecords);
   }
 }
 
@@ -111,7 +111,7 @@ TEST(PrimaryIndexWrite, RebuildingEachSampleIndexFromItsDataGivesTheSameBytes) {
     const auto originalIndex = ParadoxPrimaryIndex::Parse(original, pxPath);
 
     const std::string rebuilt =
-        BuildParadoxPrimaryIndex(originalIndex.header, table.IndexedBlocks(), table.changeCount1, table.sortOrderCode);
+        BuildParadoxPrimaryIndex(originalIndex.header, table.IndexedBlocks(), table.header.ChangeCount(), table.header.SortOrderCode());
     const auto rebuiltIndex = ParadoxPrimaryIndex::Parse(rebuilt, "rebuilt");
     EXPECT_EQ(rebuiltIndex.DataBlockEntries(), originalIndex.DataBlockEntries());
     EXPECT_EQ(rebuiltIndex.chain, originalIndex.chain);
@@ -138,12 +138,12 @@ TEST(PrimaryIndexWrite, PxlibAcceptsTheRebuiltIndex) {
     const std::string db = CopyFamily(sample, dir);
     const std::string pxPath = SiblingOf(db, ".px");
     const auto table = ParadoxIndexTableFile::Load(db);
-    if (table.recordCount == 0) continue;  // pxlib reads no index without data
+    if (table.header.numRecords == 0) continue;  // pxlib reads no index without data
     const auto original = ParadoxPrimaryIndex::Load(pxPath);
     const bool originalAccepted = PxlibAcceptsIndex(db, pxPath);
     EXPECT_EQ(originalAccepted, original.levels == 1);
-    WriteAll(pxPath, BuildParadoxPrimaryIndex(original.header, table.IndexedBlocks(), table.changeCount1,
-                                              table.sortOrderCode));
+    WriteAll(pxPath, BuildParadoxPrimaryIndex(original.header, table.IndexedBlocks(), table.header.ChangeCount(),
+                                              table.header.SortOrderCode()));
     EXPECT_EQ(PxlibAcceptsIndex(db, pxPath), originalAccepted);
   }
 }
@@ -155,8 +155,8 @@ TEST(PrimaryIndexWrite, AnEmptiedTableGetsTheHeaderOnlyIndexTheBdeLeaves) {
   const std::string db = CopyFamily("joins/primary.db", dir);
   const std::string original = ReadAll(SiblingOf(db, ".px"));
   const auto table = ParadoxIndexTableFile::Load(db);
-  ASSERT_EQ(table.recordCount, 0u);
-  EXPECT_EQ(BuildParadoxPrimaryIndex(original.substr(0, 2048), {}, table.changeCount1, table.sortOrderCode), original);
+  ASSERT_EQ(table.header.numRecords, 0u);
+  EXPECT_EQ(BuildParadoxPrimaryIndex(original.substr(0, 2048), {}, table.header.ChangeCount(), table.header.SortOrderCode()), original);
 }
 
 TEST(PrimaryIndexWrite, ATableLargerThanTwoLevelsIsRefused) {

@@ -34,23 +34,23 @@ TEST(ValidityRead, EverySampleMatchesItsTableOrIsRefusedAsAnUnknownKind) {
     const auto table = ParadoxIndexTableFile::Load(SiblingOf(valPath, ".db"));
     const std::string bytes = ReadAll(valPath);
     // Every kind carries the table's change count in its first byte.
-    EXPECT_EQ(ParadoxValidity::TableChangeCount(bytes), table.changeCount2);
-    if (table.version < 5) {
+    EXPECT_EQ(ParadoxValidity::TableChangeCount(bytes), table.header.bytes[ParadoxOffset::ChangeCount2]);
+    if (table.header.version < 5) {
       // Paradox 3 tables keep an older kind we do not decode.
       EXPECT_THROW(ParadoxValidity::Parse(bytes, valPath), DataError);
       ++refused;
       continue;
     }
     const auto validity = ParadoxValidity::Parse(bytes, valPath);
-    EXPECT_EQ(validity.tableChangeCount, table.changeCount2);
-    EXPECT_EQ(validity.keyFieldCount, table.keyFieldCount);
-    ASSERT_EQ(validity.fields.size(), table.fields.size());
-    for (size_t i = 0; i < table.fields.size(); ++i) {
+    EXPECT_EQ(validity.tableChangeCount, table.header.bytes[ParadoxOffset::ChangeCount2]);
+    EXPECT_EQ(validity.keyFieldCount, table.header.primaryKeyFields);
+    ASSERT_EQ(validity.fields.size(), table.header.fields.size());
+    for (size_t i = 0; i < table.header.fields.size(); ++i) {
       EXPECT_EQ(validity.fields[i].fieldNumber, static_cast<int>(i + 1));
-      if (validity.fields[i].fieldName != table.fields[i].name)
-        renamed.push_back(sample + ": " + validity.fields[i].fieldName + " -> " + table.fields[i].name);
-      EXPECT_EQ(validity.fields[i].fieldType, table.fields[i].type);
-      EXPECT_EQ(validity.fields[i].fieldSize, table.fields[i].size);
+      if (validity.fields[i].fieldName != table.header.fields[i].name)
+        renamed.push_back(sample + ": " + validity.fields[i].fieldName + " -> " + table.header.fields[i].name);
+      EXPECT_EQ(validity.fields[i].fieldType, table.header.fields[i].type);
+      EXPECT_EQ(validity.fields[i].fieldSize, table.header.fields[i].size);
     }
     ++read;
   }

@@ -115,18 +115,18 @@ TEST(SecondaryIndexLayout, RecordFileFieldsAreTheIndexedFieldsTheTableKeyAndTheB
   const int ran = ForEachSample(true, [](const SecondarySample& s) {
     const auto& x = s.records;
     const auto& t = s.table;
-    ASSERT_GE(x.fields.size(), t.keyFieldCount + 2u);
-    const size_t indexed = x.fields.size() - 1 - t.keyFieldCount;
+    ASSERT_GE(x.header.fields.size(), t.header.primaryKeyFields + 2u);
+    const size_t indexed = x.header.fields.size() - 1 - t.header.primaryKeyFields;
     if (!s.composite) {
       EXPECT_EQ(indexed, 1u);
     }
-    EXPECT_EQ(x.keyFieldCount, x.fields.size() - 1);
+    EXPECT_EQ(x.header.primaryKeyFields, x.header.fields.size() - 1);
 
     for (size_t f = 0; f < indexed; ++f) {
-      const int at = FieldIndex(t, x.fields[f].name);
-      ASSERT_GE(at, 0) << x.fields[f].name;
-      EXPECT_EQ(x.fields[f].type, t.fields[at].type);
-      EXPECT_EQ(x.fields[f].size, t.fields[at].size);
+      const int at = FieldIndex(t, x.header.fields[f].name);
+      ASSERT_GE(at, 0) << x.header.fields[f].name;
+      EXPECT_EQ(x.header.fields[f].type, t.header.fields[at].type);
+      EXPECT_EQ(x.header.fields[f].size, t.header.fields[at].size);
       // Byte 0x15: the table's number (from 1) of the first indexed field,
       // also the digits of a single-field index's extension.
       if (f == 0) {
@@ -136,29 +136,29 @@ TEST(SecondaryIndexLayout, RecordFileFieldsAreTheIndexedFieldsTheTableKeyAndTheB
         }
       }
     }
-    for (size_t k = 0; k < t.keyFieldCount; ++k) {
-      EXPECT_EQ(AsciiLowered(x.fields[indexed + k].name), AsciiLowered(t.fields[k].name));
-      EXPECT_EQ(x.fields[indexed + k].type, t.fields[k].type);
-      EXPECT_EQ(x.fields[indexed + k].size, t.fields[k].size);
+    for (size_t k = 0; k < t.header.primaryKeyFields; ++k) {
+      EXPECT_EQ(AsciiLowered(x.header.fields[indexed + k].name), AsciiLowered(t.header.fields[k].name));
+      EXPECT_EQ(x.header.fields[indexed + k].type, t.header.fields[k].type);
+      EXPECT_EQ(x.header.fields[indexed + k].size, t.header.fields[k].size);
     }
-    EXPECT_EQ(x.fields.back().name, "Blk Num");
-    EXPECT_EQ(x.fields.back().type, 0x03);
-    EXPECT_EQ(x.fields.back().size, 2);
+    EXPECT_EQ(x.header.fields.back().name, "Blk Num");
+    EXPECT_EQ(x.header.fields.back().type, ParadoxType::Short);
+    EXPECT_EQ(x.header.fields.back().size, 2);
 
     // After the field names, one word per field: for an indexed field its
     // number in the table (from 1; the top bit marks a descending field), for
     // the others their own number in the record file.
     const size_t words = s.x.find(std::string("Blk Num\0", 8));
     ASSERT_NE(words, std::string::npos);
-    for (size_t f = 0; f < x.fields.size(); ++f) {
+    for (size_t f = 0; f < x.header.fields.size(); ++f) {
       const uint16_t word = Word(s.x, words + 8 + 2 * f);
-      const int expected = f < indexed ? FieldIndex(t, x.fields[f].name) + 1 : static_cast<int>(f) + 1;
+      const int expected = f < indexed ? FieldIndex(t, x.header.fields[f].name) + 1 : static_cast<int>(f) + 1;
       EXPECT_EQ(word & 0x7FFF, expected) << "field " << f;
     }
 
-    EXPECT_EQ(x.sortOrderCode, t.sortOrderCode);
-    EXPECT_EQ(x.blockSizeCode, t.blockSizeCode);
-    EXPECT_EQ(x.version, t.version);
+    EXPECT_EQ(x.header.SortOrderCode(), t.header.SortOrderCode());
+    EXPECT_EQ(x.header.blockSize / 1024, t.header.blockSize / 1024);
+    EXPECT_EQ(x.header.version, t.header.version);
   });
   EXPECT_GT(ran, 0);
 }
@@ -168,17 +168,17 @@ TEST(SecondaryIndexLayout, RecordFileHoldsEachTableRecordOnceInRawKeyOrderWithIt
   const int ran = ForEachSample(true, [](const SecondarySample& s) {
     const auto& x = s.records;
     const auto& t = s.table;
-    EXPECT_EQ(x.recordCount, t.recordCount);
+    EXPECT_EQ(x.header.numRecords, t.header.numRecords);
 
     // What the record file must hold, made from the table alone.
     std::vector<std::string> expected;
     for (const auto& block : t.blocks) {
       for (const auto& row : block.records) {
         std::string record;
-        for (size_t f = 0; f + 1 < x.fields.size(); ++f) {
-          const int at = FieldIndex(t, x.fields[f].name);
+        for (size_t f = 0; f + 1 < x.header.fields.size(); ++f) {
+          const int at = FieldIndex(t, x.header.fields[f].name);
           ASSERT_GE(at, 0);
-          record += row.substr(FieldOffset(t, at), t.fields[at].size);
+          record += row.substr(FieldOffset(t, at), t.header.fields[at].size);
         }
         expected.push_back(record + StoredShort(block.number));
       }
@@ -212,7 +212,7 @@ TEST(SecondaryIndexLayout, RecordFileCountersFollowItsBlockChain) {
     EXPECT_EQ(Word(s.x, 0x0E), blocks ? x.blocks.front().number : 0);
     EXPECT_EQ(Word(s.x, 0x10), highest);
     // Whole blocks after the header, as in the data files of these versions.
-    EXPECT_EQ(s.x.size(), x.headerSize + static_cast<size_t>(Word(s.x, 0x0C)) * x.BlockSize());
+    EXPECT_EQ(s.x.size(), x.header.headerSize + static_cast<size_t>(Word(s.x, 0x0C)) * x.header.blockSize);
   });
   EXPECT_GT(ran, 0);
 }
@@ -221,7 +221,7 @@ TEST(SecondaryIndexLayout, EmptyKeyedTablesIndexFilesAreTheirHeadersAlone) {
   SKIP_WITHOUT_SAMPLES();
   int empty = 0;
   ForEachSample(true, [&](const SecondarySample& s) {
-    if (s.table.recordCount != 0) return;
+    if (s.table.header.numRecords != 0) return;
     ++empty;
     EXPECT_EQ(s.x.size(), Word(s.x, 0x02));
     EXPECT_EQ(s.y.size(), Word(s.y, 0x02));
@@ -254,13 +254,13 @@ TEST(SecondaryIndexLayout, IndexOverTheRecordFileIsBuiltLikeAPrimaryIndexWithIts
     const auto& x = s.records;
     const auto y = ParadoxPrimaryIndex::Parse(s.y, s.name);
     EXPECT_EQ(y.recordSize, x.KeyLength() + 6);
-    EXPECT_EQ(y.keyFieldCount, x.keyFieldCount);
-    EXPECT_EQ(y.sortOrderCode, x.sortOrderCode);
-    EXPECT_EQ(y.version, x.version);
+    EXPECT_EQ(y.keyFieldCount, x.header.primaryKeyFields);
+    EXPECT_EQ(y.sortOrderCode, x.header.SortOrderCode());
+    EXPECT_EQ(y.version, x.header.version);
     EXPECT_EQ(y.blockSizeCode, Byte(s.px, 0x05));  // the primary index's block size, not the data's
 
-    std::string rebuilt = BuildParadoxPrimaryIndex(y.header, x.IndexedBlocks(), x.changeCount1, x.sortOrderCode);
-    rebuilt[0x2C] = static_cast<char>(RecordFileTie(x.changeCount1, x.sortOrderCode));
+    std::string rebuilt = BuildParadoxPrimaryIndex(y.header, x.IndexedBlocks(), x.header.ChangeCount(), x.header.SortOrderCode());
+    rebuilt[0x2C] = static_cast<char>(RecordFileTie(x.header.ChangeCount(), x.header.SortOrderCode()));
     ASSERT_EQ(rebuilt.size(), s.y.size());
     // Up to the end of the last block's entries; the rest of a block is free room.
     size_t used = y.headerSize;
@@ -279,15 +279,15 @@ TEST(SecondaryIndexLayout, UnkeyedTablesRecordFilesHoldTupleFieldsAndNoRecords) 
     if (s.keyed) return;
     ++unkeyed;
     const auto& x = s.records;
-    ASSERT_GE(x.fields.size(), 4u);
-    const size_t n = x.fields.size();
-    EXPECT_EQ(x.fields[n - 3].name, "Tup No");
-    EXPECT_EQ(x.fields[n - 3].type, 0x04);
-    EXPECT_EQ(x.fields[n - 2].name, "Blk Num");
-    EXPECT_EQ(x.fields[n - 1].name, "Tup Offset");
-    EXPECT_EQ(x.keyFieldCount, n - 1);
+    ASSERT_GE(x.header.fields.size(), 4u);
+    const size_t n = x.header.fields.size();
+    EXPECT_EQ(x.header.fields[n - 3].name, "Tup No");
+    EXPECT_EQ(x.header.fields[n - 3].type, ParadoxType::Long);
+    EXPECT_EQ(x.header.fields[n - 2].name, "Blk Num");
+    EXPECT_EQ(x.header.fields[n - 1].name, "Tup Offset");
+    EXPECT_EQ(x.header.primaryKeyFields, n - 1);
     // Records of the table are not copied into it, whatever the table holds.
-    EXPECT_EQ(x.recordCount, 0u);
+    EXPECT_EQ(x.header.numRecords, 0u);
   });
   EXPECT_GT(unkeyed, 0);
 }

@@ -76,10 +76,10 @@ void ExpectSecondaryIndexesInStep(const std::string& db) {
     for (const auto& block : table.blocks) {
       for (const auto& row : block.records) {
         std::string record;
-        for (size_t f = 0; f + 1 < x.fields.size(); ++f) {
-          const int at = FieldIndex(table, x.fields[f].name);
+        for (size_t f = 0; f + 1 < x.header.fields.size(); ++f) {
+          const int at = FieldIndex(table, x.header.fields[f].name);
           ASSERT_GE(at, 0);
-          record += row.substr(FieldOffset(table, static_cast<size_t>(at)), table.fields[static_cast<size_t>(at)].size);
+          record += row.substr(FieldOffset(table, static_cast<size_t>(at)), table.header.fields[static_cast<size_t>(at)].size);
         }
         expected.push_back(record + StoredShort(block.number));
       }
@@ -89,14 +89,14 @@ void ExpectSecondaryIndexesInStep(const std::string& db) {
     for (const auto& block : x.blocks) stored.insert(stored.end(), block.records.begin(), block.records.end());
     ASSERT_EQ(stored.size(), expected.size());
     for (size_t i = 0; i < stored.size(); ++i) ASSERT_EQ(stored[i], expected[i]) << "record " << i;
-    EXPECT_EQ(x.recordCount, stored.size());
+    EXPECT_EQ(x.header.numRecords, stored.size());
 
     const std::string xBytes = FileText(xPath);
     EXPECT_EQ(Word(xBytes, 0x0A), x.blocks.size());
     EXPECT_EQ(Word(xBytes, 0x0C), x.blocks.size());
     EXPECT_EQ(Word(xBytes, 0x3A), x.blocks.size());
     EXPECT_EQ(static_cast<uint8_t>(xBytes[0x2F]), static_cast<uint8_t>(px[0x2C]));
-    EXPECT_EQ(xBytes.size(), x.headerSize + x.blocks.size() * static_cast<size_t>(x.BlockSize()));
+    EXPECT_EQ(xBytes.size(), x.header.headerSize + x.blocks.size() * static_cast<size_t>(x.header.blockSize));
 
     const auto y = ParadoxPrimaryIndex::Load(IndexFileOf(xPath));
     const auto entries = y.DataBlockEntries();
@@ -107,7 +107,7 @@ void ExpectSecondaryIndexesInStep(const std::string& db) {
       EXPECT_EQ(entries[i].count, blocks[i].recordCount);
       EXPECT_EQ(entries[i].key, blocks[i].firstKey);
     }
-    EXPECT_EQ(y.tableChangeTie, ParadoxSecondaryIndexTie(x.changeCount1, x.sortOrderCode));
+    EXPECT_EQ(y.tableChangeTie, ParadoxSecondaryIndexTie(x.header.ChangeCount(), x.header.SortOrderCode()));
 
     // pxlib, reading the record file and the table on its own, finds the
     // table's values in it, each with the block number our reader found.
@@ -127,10 +127,10 @@ void ExpectSecondaryIndexesInStep(const std::string& db) {
     std::vector<PxlibRow> projected;
     for (const auto& row : fromTable) {
       PxlibRow values;
-      for (size_t f = 0; f + 1 < x.fields.size(); ++f) {
+      for (size_t f = 0; f + 1 < x.header.fields.size(); ++f) {
         const auto& fields = pxlibTable.Fields();
         const auto at = std::find_if(fields.begin(), fields.end(), [&](const PxlibField& field) {
-          return AsciiLowered(field.name) == AsciiLowered(x.fields[f].name);
+          return AsciiLowered(field.name) == AsciiLowered(x.header.fields[f].name);
         });
         ASSERT_NE(at, fields.end());
         values.push_back(row[static_cast<size_t>(at - fields.begin())]);
@@ -218,7 +218,7 @@ TEST_P(SecondaryRefill, EmptiedAndRefilledInShuffledOrderHoldsTheOriginalIndexes
     const auto before = ParadoxIndexTableFile::Load(originals.File("original.x"));
     ASSERT_EQ(refilled.blocks.size(), before.blocks.size());
     for (size_t b = 0; b < before.blocks.size(); ++b) EXPECT_EQ(refilled.blocks[b].records, before.blocks[b].records);
-    ExpectSameHeaderButCounters(FileText(x), original[x], refilled.headerSize);
+    ExpectSameHeaderButCounters(FileText(x), original[x], refilled.header.headerSize);
     // The index over it: the BDE's bytes up to the end of its entries.
     const std::string y = FileText(IndexFileOf(x));
     const std::string& yBefore = original[IndexFileOf(x)];

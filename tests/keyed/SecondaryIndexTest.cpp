@@ -44,25 +44,25 @@ TEST(SecondaryIndexRead, EveryRecordPointsToTheDataBlockHoldingItsRecord) {
     const std::string xPath = CopyFamily(sample, dir);
     const auto x = ParadoxIndexTableFile::Load(xPath);
     const auto table = ParadoxIndexTableFile::Load(SiblingOf(xPath, ".db"));
-    ASSERT_GE(x.fields.size(), 2u);
-    EXPECT_EQ(x.fields.back().type, 0x03);  // the block number, a short field
-    EXPECT_EQ(x.keyFieldCount, x.fields.size() - 1);
-    EXPECT_EQ(x.sortOrderCode, table.sortOrderCode);
+    ASSERT_GE(x.header.fields.size(), 2u);
+    EXPECT_EQ(x.header.fields.back().type, ParadoxType::Short);  // the block number, a short field
+    EXPECT_EQ(x.header.primaryKeyFields, x.header.fields.size() - 1);
+    EXPECT_EQ(x.header.SortOrderCode(), table.header.SortOrderCode());
 
     for (const auto& block : x.blocks) {
       for (const auto& record : block.records) {
         ++records;
-        const size_t last = x.fields.size() - 1;
+        const size_t last = x.header.fields.size() - 1;
         const uint16_t dataBlock = ShortValue(record.substr(FieldOffset(x, last), 2));
         const auto held = std::find_if(table.blocks.begin(), table.blocks.end(),
                                        [&](const ParadoxIndexDataBlock& b) { return b.number == dataBlock; });
         ASSERT_NE(held, table.blocks.end()) << "block " << dataBlock;
         const bool found = std::any_of(held->records.begin(), held->records.end(), [&](const std::string& row) {
           for (size_t f = 0; f < last; ++f) {
-            const int t = FieldIndex(table, x.fields[f].name);
+            const int t = FieldIndex(table, x.header.fields[f].name);
             if (t < 0) return false;
-            if (row.substr(FieldOffset(table, t), table.fields[t].size) !=
-                record.substr(FieldOffset(x, f), x.fields[f].size))
+            if (row.substr(FieldOffset(table, t), table.header.fields[t].size) !=
+                record.substr(FieldOffset(x, f), x.header.fields[f].size))
               return false;
           }
           return true;
@@ -86,7 +86,7 @@ TEST(SecondaryIndexRead, TheYFileIndexesTheRecordFileAsAPrimaryIndexDoes) {
     EXPECT_EQ(y.KeyLength(), x.KeyLength());
 
     const auto entries = y.DataBlockEntries();
-    if (x.recordCount == 0) {
+    if (x.header.numRecords == 0) {
       EXPECT_TRUE(entries.empty());
       continue;
     }
@@ -98,7 +98,7 @@ TEST(SecondaryIndexRead, TheYFileIndexesTheRecordFileAsAPrimaryIndexDoes) {
     }
     // Rebuilt the way a .PX is, it is the same but for the byte tying it to
     // its record file, whose rule we have not learnt for these files.
-    std::string rebuilt = BuildParadoxPrimaryIndex(y.header, x.IndexedBlocks(), x.changeCount1, x.sortOrderCode);
+    std::string rebuilt = BuildParadoxPrimaryIndex(y.header, x.IndexedBlocks(), x.header.ChangeCount(), x.header.SortOrderCode());
     ASSERT_EQ(rebuilt.size(), yBytes.size());
     rebuilt[0x2C] = yBytes[0x2C];
     const size_t used = y.headerSize + 6 + entries.size() * y.recordSize;

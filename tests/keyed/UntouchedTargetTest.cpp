@@ -51,7 +51,7 @@ void RebuildIndex(const std::string& db) {
   const std::string px = SiblingOf(db, ".px");
   const auto table = ParadoxIndexTableFile::Load(db);
   const auto index = ParadoxPrimaryIndex::Load(px);
-  Store(px, BuildParadoxPrimaryIndex(index.header, table.IndexedBlocks(), table.changeCount1, table.sortOrderCode));
+  Store(px, BuildParadoxPrimaryIndex(index.header, table.IndexedBlocks(), table.header.ChangeCount(), table.header.SortOrderCode()));
 }
 
 // Takes block `freed` (2 or 3) off the chain as the engine does when its last
@@ -92,10 +92,10 @@ void CutLastBlock(const std::string& db) {
 void SwapTwoRecords(const std::string& db) {
   const auto table = ParadoxIndexTableFile::Load(db);
   std::string bytes = FileText(db);
-  const size_t at = table.headerSize + kParadoxBlockHeaderSize;
-  const std::string first = bytes.substr(at, table.recordSize);
-  bytes.replace(at, table.recordSize, bytes.substr(at + table.recordSize, table.recordSize));
-  bytes.replace(at + table.recordSize, table.recordSize, first);
+  const size_t at = table.header.headerSize + kParadoxBlockHeaderSize;
+  const std::string first = bytes.substr(at, table.header.recordSize);
+  bytes.replace(at, table.header.recordSize, bytes.substr(at + table.header.recordSize, table.header.recordSize));
+  bytes.replace(at + table.header.recordSize, table.header.recordSize, first);
   Store(db, bytes);
 }
 
@@ -121,7 +121,7 @@ void CutEmptyingShort(const std::string& db) {
 void EmptyIndexOnly(const std::string& db) {
   const std::string px = SiblingOf(db, ".px");
   const auto table = ParadoxIndexTableFile::Load(db);
-  Store(px, BuildParadoxPrimaryIndex(ParadoxPrimaryIndex::Load(px).header, {}, table.changeCount1, table.sortOrderCode));
+  Store(px, BuildParadoxPrimaryIndex(ParadoxPrimaryIndex::Load(px).header, {}, table.header.ChangeCount(), table.header.SortOrderCode()));
 }
 
 // Every block after the header overwritten with random bytes: the header
@@ -130,7 +130,7 @@ void RandomBlocks(const std::string& db) {
   std::string bytes = FileText(db);
   const auto table = ParadoxIndexTableFile::Load(db);
   std::mt19937 random(89);
-  for (size_t at = table.headerSize; at < bytes.size(); ++at) bytes[at] = static_cast<char>(random());
+  for (size_t at = table.header.headerSize; at < bytes.size(); ++at) bytes[at] = static_cast<char>(random());
   Store(db, bytes);
 }
 

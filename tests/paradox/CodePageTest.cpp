@@ -29,7 +29,7 @@ TEST_P(AlphaInCodePage, WritesTheCodePagesBytes) {
   const std::string path = dir.File("CP.DB");
   ParadoxCreateOptions options;
   options.codePage = c.codePage;
-  CreateParadoxTable(path, {{"Name", 'A', 40}}, options);
+  CreateParadoxTable(path, {{"Name", ParadoxType::Alpha, 40}}, options);
   ParadoxTable table;
   table.SetTableName(path);
   table.Open();

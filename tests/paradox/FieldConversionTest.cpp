@@ -19,8 +19,8 @@
 namespace {
 
 const std::vector<ParadoxFieldSpec> kColumns = {
-    {"Alpha", 'A', 10}, {"Whole", 'S', 0},   {"Big", 'I', 0},      {"Number", 'N', 0}, {"Money", '$', 0},
-    {"Day", 'D', 0},    {"Flag", 'L', 0},    {"Exact", '#', 2},    {"Clock", 'T', 0},  {"Na3", 'N', 0},
+    {"Alpha", ParadoxType::Alpha, 10}, {"Whole", ParadoxType::Short, 0},   {"Big", ParadoxType::Long, 0},      {"Number", ParadoxType::Number, 0}, {"Money", ParadoxType::Money, 0},
+    {"Day", ParadoxType::Date, 0},    {"Flag", ParadoxType::Logical, 0},    {"Exact", ParadoxType::Bcd, 2},    {"Clock", ParadoxType::Time, 0},  {"Na3", ParadoxType::Number, 0},
 };
 
 // A table with one column of each type in code page 1256, open for appending,

@@ -138,7 +138,7 @@ TEST(SampleTarget, KeyedOnTheStudentCodeWithItsIndex) {
   EXPECT_EQ(px.header[0x58], 1) << "the key field's type";
   EXPECT_EQ(px.header[0x59], 20) << "the key field's width";
   EXPECT_EQ(px.version, 12);
-  EXPECT_EQ(px.tableChangeTie, ParadoxIndexTableTie(data.changeCount1, data.sortOrderCode));
+  EXPECT_EQ(px.tableChangeTie, ParadoxIndexTableTie(data.header.ChangeCount(), data.header.SortOrderCode()));
   const auto entries = px.DataBlockEntries();
   const auto blocks = data.IndexedBlocks();
   ASSERT_EQ(entries.size(), blocks.size());

@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::vector<ParadoxFieldSpec> kSmallLayout = {{"Code", 'A', 12}, {"Rank", 'I', 0}, {"Mark", 'N', 0}};
+const std::vector<ParadoxFieldSpec> kSmallLayout = {{"Code", ParadoxType::Alpha, 12}, {"Rank", ParadoxType::Long, 0}, {"Mark", ParadoxType::Number, 0}};
 
 std::string CodeOf(int i) { return "E" + std::to_string(100000 + i); }
 
@@ -234,7 +234,7 @@ TEST_F(SmallTable, ASecondOpenOfTheTableFailsUntilTheFirstCloses) {
 TEST(AutoIncrementColumn, TakesTheNextValueOfTheTable) {
   TempDir dir;
   const std::string path = dir.File("AUTO.DB");
-  CreateParadoxTable(path, {{"Id", '+', 0}, {"Name", 'A', 10}});
+  CreateParadoxTable(path, {{"Id", ParadoxType::AutoIncrement, 0}, {"Name", ParadoxType::Alpha, 10}});
   ParadoxTable table;
   table.SetTableName(path);
   table.Open();
@@ -359,7 +359,7 @@ std::string GarbageBytes(size_t size, uint32_t seed) {
 std::string HeaderWithMissingBlocks() {
   TempDir dir;
   const std::string path = dir.File("T.DB");
-  CreateParadoxTable(path, {{"A", 'A', 10}});
+  CreateParadoxTable(path, {{"A", ParadoxType::Alpha, 10}});
   std::vector<uint8_t> bytes = FileBytes(path);
   WriteLong(&bytes[ParadoxOffset::NumRecords], 5);
   for (int offset : {ParadoxOffset::UsedBlocks, ParadoxOffset::FileBlocks, ParadoxOffset::FirstBlock, ParadoxOffset::LastBlock})

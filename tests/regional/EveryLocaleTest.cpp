@@ -102,7 +102,7 @@ TEST(EveryLocale, DatesAndMarksGoThroughATableAndReadBackEqual) {
   const std::string path = dir.File("LOCALES.DB");
   ParadoxCreateOptions options;
   options.codePage = 1256;
-  CreateParadoxTable(path, {{"Birth", 'D', 0}, {"BirthText", 'A', 20}, {"Mark", 'N', 0}, {"MarkText", 'A', 30}},
+  CreateParadoxTable(path, {{"Birth", ParadoxType::Date, 0}, {"BirthText", ParadoxType::Alpha, 20}, {"Mark", ParadoxType::Number, 0}, {"MarkText", ParadoxType::Alpha, 30}},
                      options);
   ParadoxTable table("Table1");
   table.SetTableName(path);

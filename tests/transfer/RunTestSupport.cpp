@@ -19,17 +19,17 @@ std::vector<ParadoxRow> TargetRows(const std::string& path) { return ParadoxRead
 
 std::vector<ParadoxFieldSpec> StudentColumns(const std::vector<std::string>& omit) {
   std::vector<ParadoxFieldSpec> fields = {
-      {"CODE_E", 'A', 20},     {"SEXE", 'A', 1},       {"nom", 'A', 30},
-      {"prenom", 'A', 30},     {"class", 'S', 0},      {"nom francais", 'A', 40},
-      {"date_nais", 'D', 0},   {"lieu_nais", 'A', 30}, {"adresse", 'A', 40},
-      {"prof_p", 'A', 30},     {"prof_m", 'A', 30},    {"nbf_m", 'S', 0},
-      {"nbf_f", 'S', 0},       {"v1", 'A', 20},        {"afect_prof2", 'A', 20},
-      {"afect_vuvo", 'A', 20}, {"afect_prof", 'A', 20}};
-  for (int n = 1; n <= 46; ++n) fields.push_back({"N" + std::to_string(n), 'N', 0});
+      {"CODE_E", ParadoxType::Alpha, 20},     {"SEXE", ParadoxType::Alpha, 1},       {"nom", ParadoxType::Alpha, 30},
+      {"prenom", ParadoxType::Alpha, 30},     {"class", ParadoxType::Short, 0},      {"nom francais", ParadoxType::Alpha, 40},
+      {"date_nais", ParadoxType::Date, 0},   {"lieu_nais", ParadoxType::Alpha, 30}, {"adresse", ParadoxType::Alpha, 40},
+      {"prof_p", ParadoxType::Alpha, 30},     {"prof_m", ParadoxType::Alpha, 30},    {"nbf_m", ParadoxType::Short, 0},
+      {"nbf_f", ParadoxType::Short, 0},       {"v1", ParadoxType::Alpha, 20},        {"afect_prof2", ParadoxType::Alpha, 20},
+      {"afect_vuvo", ParadoxType::Alpha, 20}, {"afect_prof", ParadoxType::Alpha, 20}};
+  for (int n = 1; n <= 46; ++n) fields.push_back({"N" + std::to_string(n), ParadoxType::Number, 0});
   for (const char* name : {"NZ", "NZ1", "NZ2", "NZ3", "NA1", "NA2", "NA3", "NA4", "NA5", "NA6", "NA7"}) {
-    fields.push_back({name, 'N', 0});
+    fields.push_back({name, ParadoxType::Number, 0});
   }
-  for (int n = 1; n <= 13; ++n) fields.push_back({"EX" + std::to_string(n), 'N', 0});
+  for (int n = 1; n <= 13; ++n) fields.push_back({"EX" + std::to_string(n), ParadoxType::Number, 0});
   std::vector<ParadoxFieldSpec> kept;
   for (const ParadoxFieldSpec& field : fields) {
     bool omitted = false;
@@ -58,7 +58,7 @@ void WriteStudentTableWithText(const std::string& path, const std::vector<std::s
   std::vector<ParadoxFieldSpec> fields = StudentColumns();
   for (ParadoxFieldSpec& field : fields) {
     for (const std::string& name : asText) {
-      if (field.name == name) field = ParadoxFieldSpec{name, 'A', 30};
+      if (field.name == name) field = ParadoxFieldSpec{name, ParadoxType::Alpha, 30};
     }
   }
   ParadoxCreateOptions options;

@@ -13,9 +13,9 @@ namespace {
 
 // Columns the transfer never writes: the orientation program's own results.
 const std::vector<ParadoxFieldSpec> kOwnColumns = {
-    {"MOYENNE", 'N', 0},
-    {"DECISION", 'A', 40},
-    {"OBSERVATION", 'A', 60},
+    {"MOYENNE", ParadoxType::Number, 0},
+    {"DECISION", ParadoxType::Alpha, 40},
+    {"OBSERVATION", ParadoxType::Alpha, 60},
 };
 
 std::vector<std::string> MarkColumns() {
@@ -29,11 +29,11 @@ std::vector<std::string> MarkColumns() {
 }
 
 const std::vector<ParadoxFieldSpec> kIdentityColumns = {
-    {"CODE_E", 'A', 20},       {"SEXE", 'A', 1},          {"nom", 'A', 30},        {"prenom", 'A', 30},
-    {"class", 'S', 0},         {"nom francais", 'A', 60}, {"date_nais", 'D', 0},   {"lieu_nais", 'A', 30},
-    {"adresse", 'A', 60},      {"prof_p", 'A', 30},       {"prof_m", 'A', 30},     {"nbf_m", 'S', 0},
-    {"nbf_f", 'S', 0},         {"v1", 'A', 40},           {"afect_prof2", 'A', 40}, {"afect_vuvo", 'A', 40},
-    {"afect_prof", 'A', 40},
+    {"CODE_E", ParadoxType::Alpha, 20},       {"SEXE", ParadoxType::Alpha, 1},          {"nom", ParadoxType::Alpha, 30},        {"prenom", ParadoxType::Alpha, 30},
+    {"class", ParadoxType::Short, 0},         {"nom francais", ParadoxType::Alpha, 60}, {"date_nais", ParadoxType::Date, 0},   {"lieu_nais", ParadoxType::Alpha, 30},
+    {"adresse", ParadoxType::Alpha, 60},      {"prof_p", ParadoxType::Alpha, 30},       {"prof_m", ParadoxType::Alpha, 30},     {"nbf_m", ParadoxType::Short, 0},
+    {"nbf_f", ParadoxType::Short, 0},         {"v1", ParadoxType::Alpha, 40},           {"afect_prof2", ParadoxType::Alpha, 40}, {"afect_vuvo", ParadoxType::Alpha, 40},
+    {"afect_prof", ParadoxType::Alpha, 40},
 };
 
 const char* const kFamilyNames[] = {"بن علي", "بوزيد", "حمدي", "سعيدي", "قاسمي", "مرابط"};
@@ -45,7 +45,7 @@ const char* const kStreams[] = {"جذع مشترك علوم وتكنولوجيا
 
 std::vector<ParadoxFieldSpec> EleveFieldSpecs() {
   std::vector<ParadoxFieldSpec> fields = kIdentityColumns;
-  for (const auto& name : MarkColumns()) fields.push_back({name, 'N', 0});
+  for (const auto& name : MarkColumns()) fields.push_back({name, ParadoxType::Number, 0});
   fields.insert(fields.end(), kOwnColumns.begin(), kOwnColumns.end());
   return fields;
 }

@@ -6,22 +6,20 @@
 
 namespace {
 
-constexpr uint8_t kAlpha = 0x01;
-
 // Types stored high byte first with the sign bit flipped (negative numbers
 // wholly complemented) and blank as all zeros: their bytes compare as their
 // values do, blank first, whatever the sort order.
-bool StoredInValueOrder(uint8_t type) {
+bool StoredInValueOrder(ParadoxType type) {
   switch (type) {
-    case 0x02:  // date
-    case 0x03:  // short
-    case 0x04:  // long
-    case 0x05:  // money
-    case 0x06:  // number
-    case 0x09:  // logical
-    case 0x14:  // time
-    case 0x15:  // timestamp
-    case 0x16:  // autoincrement
+    case ParadoxType::Date:
+    case ParadoxType::Short:
+    case ParadoxType::Long:
+    case ParadoxType::Money:
+    case ParadoxType::Number:
+    case ParadoxType::Logical:
+    case ParadoxType::Time:
+    case ParadoxType::Timestamp:
+    case ParadoxType::AutoIncrement:
       return true;
     default:
       return false;
@@ -41,11 +39,11 @@ std::string ParadoxCollation::UnsupportedReason(std::string_view sortOrderName, 
                                                 const std::vector<ParadoxKeyField>& keyFields, TextOrder textOrder) {
   if (keyFields.empty()) return "the table has no key fields";
   for (const auto& field : keyFields) {
-    if (field.type == kAlpha) {
+    if (field.type == ParadoxType::Alpha) {
       if (textOrder == TextOrder::Whole && !IsAsciiOrder(sortOrderName, sortOrderCode))
         return "the key order of text under the sort order '" + std::string(sortOrderName) + "' is not known";
     } else if (!StoredInValueOrder(field.type)) {
-      return "the key order of field type " + std::to_string(field.type) + " is not known";
+      return "the key order of field type " + std::to_string(static_cast<int>(field.type)) + " is not known";
     }
   }
   return "";
@@ -58,7 +56,7 @@ ParadoxCollation::ParadoxCollation(std::string_view sortOrderName, uint8_t sortO
   if (!why.empty()) throw DataError("The table's key order cannot be kept: " + why);
   for (const auto& field : keyFields_) {
     keyLength_ += field.size;
-    if (field.type == kAlpha && !IsAsciiOrder(sortOrderName, sortOrderCode)) limited_ = true;
+    if (field.type == ParadoxType::Alpha && !IsAsciiOrder(sortOrderName, sortOrderCode)) limited_ = true;
   }
 }
 
@@ -67,7 +65,7 @@ bool ParadoxCollation::Knows(std::string_view key) const {
   if (static_cast<int>(key.size()) < keyLength_) return false;
   size_t at = 0;
   for (const auto& field : keyFields_) {
-    if (field.type == kAlpha) {
+    if (field.type == ParadoxType::Alpha) {
       bool padding = false;
       for (size_t i = at; i < at + field.size; ++i) {
         const auto c = static_cast<uint8_t>(key[i]);

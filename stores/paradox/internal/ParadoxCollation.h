@@ -11,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "paradox/ParadoxFormat.h"
+
 struct ParadoxKeyField {
-  uint8_t type = 0;  // field type code of the table header
-  uint8_t size = 0;  // bytes in a record
+  ParadoxType type = ParadoxType::Alpha;
+  int size = 0;  // bytes in a record
 };
 
 class ParadoxCollation {

@@ -5,6 +5,7 @@
 
 #include "common/DataError.h"
 #include "paradox/internal/ParadoxFile.h"
+#include "paradox/ParadoxFormat.h"
 #include "common/Coding.h"
 
 namespace {
@@ -46,27 +47,27 @@ ParadoxPrimaryIndex ParadoxPrimaryIndex::Load(const std::string& path) {
 }
 
 ParadoxPrimaryIndex ParadoxPrimaryIndex::Parse(const std::string& b, const std::string& name) {
-  if (b.size() < 0x58) Bad(name, "the header is cut short");
+  if (b.size() < ParadoxOffset::DataHeader) Bad(name, "the header is cut short");
   ParadoxPrimaryIndex px;
   px.name = name;
-  px.recordSize = ReadWord(b, 0x00);
-  px.headerSize = ReadWord(b, 0x02);
+  px.recordSize = ReadWord(b, ParadoxOffset::RecordSize);
+  px.headerSize = ReadWord(b, ParadoxOffset::HeaderSize);
   // 1: a primary index (.PX); 4 and 7: the same structure over the records
   // of a secondary index (.Ynn, .YGn).
-  if (b[0x04] != 1 && b[0x04] != 4 && b[0x04] != 7) Bad(name, "it is no primary index");
-  px.blockSizeCode = static_cast<uint8_t>(b[0x05]);
-  px.recordCount = ReadLong(b, 0x06);
-  px.usedBlocks = ReadWord(b, 0x0A);
-  px.fileBlocks = ReadWord(b, 0x0C);
-  px.firstBlock = ReadWord(b, 0x0E);
-  px.lastBlock = ReadWord(b, 0x10);
-  px.rootBlock = ReadWord(b, 0x1E);
-  px.levels = static_cast<uint8_t>(b[0x20]);
-  px.keyFieldCount = ReadWord(b, 0x21);
-  px.sortOrderCode = static_cast<uint8_t>(b[0x29]);
-  px.tableChangeTie = static_cast<uint8_t>(b[0x2C]);
-  px.version = static_cast<uint8_t>(b[0x39]);
-  if (px.recordSize <= 6 || px.headerSize < 0x58 || px.headerSize > b.size() || px.blockSizeCode < 1 ||
+  if (b[ParadoxOffset::FileType] != 1 && b[ParadoxOffset::FileType] != 4 && b[ParadoxOffset::FileType] != 7) Bad(name, "it is no primary index");
+  px.blockSizeCode = static_cast<uint8_t>(b[ParadoxOffset::MaxTableSize]);
+  px.recordCount = ReadLong(b, ParadoxOffset::NumRecords);
+  px.usedBlocks = ReadWord(b, ParadoxOffset::UsedBlocks);
+  px.fileBlocks = ReadWord(b, ParadoxOffset::FileBlocks);
+  px.firstBlock = ReadWord(b, ParadoxOffset::FirstBlock);
+  px.lastBlock = ReadWord(b, ParadoxOffset::LastBlock);
+  px.rootBlock = ReadWord(b, ParadoxOffset::IndexRootBlock);
+  px.levels = static_cast<uint8_t>(b[ParadoxOffset::IndexLevels]);
+  px.keyFieldCount = ReadWord(b, ParadoxOffset::NumFields);
+  px.sortOrderCode = static_cast<uint8_t>(b[ParadoxOffset::SortOrder]);
+  px.tableChangeTie = static_cast<uint8_t>(b[ParadoxOffset::IndexTableTie]);
+  px.version = static_cast<uint8_t>(b[ParadoxOffset::FileVersion]);
+  if (px.recordSize <= 6 || px.headerSize < ParadoxOffset::DataHeader || px.headerSize > b.size() || px.blockSizeCode < 1 ||
       px.blockSizeCode > 32)
     Bad(name, "the header does not add up");
   px.header = b.substr(0, px.headerSize);
@@ -141,12 +142,12 @@ std::vector<ParadoxIndexEntry> ParadoxPrimaryIndex::DataBlockEntries() const {
 std::string BuildParadoxPrimaryIndex(const std::string& headerTemplate,
                                      const std::vector<ParadoxIndexedBlock>& dataBlocks,
                                      uint8_t tableChangeCount1, uint8_t sortOrderCode) {
-  if (headerTemplate.size() < 0x58 || (headerTemplate[0x04] != 1 && headerTemplate[0x04] != 4 && headerTemplate[0x04] != 7) ||
-      ReadWord(headerTemplate, 0x02) != headerTemplate.size())
+  if (headerTemplate.size() < ParadoxOffset::DataHeader || (headerTemplate[ParadoxOffset::FileType] != 1 && headerTemplate[ParadoxOffset::FileType] != 4 && headerTemplate[ParadoxOffset::FileType] != 7) ||
+      ReadWord(headerTemplate, ParadoxOffset::HeaderSize) != headerTemplate.size())
     throw DataError("The index header to build on is not a primary index header");
-  const int recordSize = ReadWord(headerTemplate, 0x00);
+  const int recordSize = ReadWord(headerTemplate, ParadoxOffset::RecordSize);
   const int keyLength = recordSize - 6;
-  const int blockSize = static_cast<uint8_t>(headerTemplate[0x05]) * 1024;
+  const int blockSize = static_cast<uint8_t>(headerTemplate[ParadoxOffset::MaxTableSize]) * 1024;
   const int leafCapacity = ParadoxIndexLeafCapacity(blockSize, recordSize);
   if (keyLength <= 0 || leafCapacity < 2) throw DataError("The index header to build on does not add up");
   for (const auto& d : dataBlocks)
@@ -207,7 +208,7 @@ std::string BuildParadoxPrimaryIndex(const std::string& headerTemplate,
   }
   // Indexes of Paradox 4 and older tables end where the last block's used
   // part ends, rounded up to a whole KiB; later ones end with a whole block.
-  if (static_cast<uint8_t>(headerTemplate[0x39]) < 10 && !chain.empty()) {
+  if (static_cast<uint8_t>(headerTemplate[ParadoxOffset::FileVersion]) < 10 && !chain.empty()) {
     size_t lastUsed = 0;
     for (const auto& [number, list] : chain)
       if (number == highest) lastUsed = 6 + list.size() * recordSize;
@@ -215,14 +216,14 @@ std::string BuildParadoxPrimaryIndex(const std::string& headerTemplate,
     out.resize(std::min(out.size(), end));
   }
   const uint16_t blocks = static_cast<uint16_t>(chain.size());
-  WriteLong(out, 0x06, entries);
-  WriteWord(out, 0x0A, blocks);
-  WriteWord(out, 0x0C, blocks);
-  WriteWord(out, 0x3A, blocks);  // blocks in use again, as in every BDE-made index
-  WriteWord(out, 0x0E, blocks ? 1 : 0);
-  WriteWord(out, 0x10, highest);
-  WriteWord(out, 0x1E, root);
-  out[0x20] = static_cast<char>(leaves.empty() ? 0 : (leaves.size() == 1 ? 1 : 2));
-  out[0x2C] = static_cast<char>(ParadoxIndexTableTie(tableChangeCount1, sortOrderCode));
+  WriteLong(out, ParadoxOffset::NumRecords, entries);
+  WriteWord(out, ParadoxOffset::UsedBlocks, blocks);
+  WriteWord(out, ParadoxOffset::FileBlocks, blocks);
+  WriteWord(out, ParadoxOffset::MaxBlocks, blocks);  // blocks in use again, as in every BDE-made index
+  WriteWord(out, ParadoxOffset::FirstBlock, blocks ? 1 : 0);
+  WriteWord(out, ParadoxOffset::LastBlock, highest);
+  WriteWord(out, ParadoxOffset::IndexRootBlock, root);
+  out[ParadoxOffset::IndexLevels] = static_cast<char>(leaves.empty() ? 0 : (leaves.size() == 1 ? 1 : 2));
+  out[ParadoxOffset::IndexTableTie] = static_cast<char>(ParadoxIndexTableTie(tableChangeCount1, sortOrderCode));
   return out;
 }

@@ -6,7 +6,8 @@
 
 int ParadoxIndexTableFile::KeyLength() const {
   int length = 0;
-  for (size_t i = 0; i < keyFieldCount && i < fields.size(); ++i) length += fields[i].size;
+  for (size_t i = 0; i < static_cast<size_t>(header.primaryKeyFields) && i < header.fields.size(); ++i)
+    length += header.fields[i].size;
   return length;
 }
 
@@ -29,24 +30,7 @@ ParadoxIndexTableFile ParadoxIndexTableFile::Load(const std::string& path) {
     refuse("the header does not add up");
 
   ParadoxIndexTableFile t;
-  t.recordSize = static_cast<uint16_t>(h.recordSize);
-  t.headerSize = static_cast<uint16_t>(h.headerSize);
-  t.fileType = static_cast<uint8_t>(h.fileType);
-  t.blockSizeCode = static_cast<uint8_t>(h.blockSize / 1024);
-  t.recordCount = static_cast<uint32_t>(h.numRecords);
-  t.usedBlocks = static_cast<uint16_t>(h.usedBlocks);
-  t.fileBlocks = static_cast<uint16_t>(h.fileBlocks);
-  t.firstBlock = static_cast<uint16_t>(h.firstBlock);
-  t.lastBlock = static_cast<uint16_t>(h.lastBlock);
-  t.keyFieldCount = static_cast<uint16_t>(h.primaryKeyFields);
-  t.sortOrderCode = h.bytes[ParadoxOffset::SortOrder];
-  t.changeCount1 = h.bytes[ParadoxOffset::ChangeCount1];
-  t.changeCount2 = h.bytes[ParadoxOffset::ChangeCount2];
-  t.version = static_cast<uint8_t>(h.version);
-  if (h.version >= 5) t.sortOrderName = h.sortOrder;  // earlier headers name no language driver
-  for (const auto& field : h.fields)
-    t.fields.push_back({static_cast<uint8_t>(field.type), static_cast<uint8_t>(field.size), field.name});
-
+  t.header = h;
   if (h.numRecords == 0) return t;
   for (const auto& [number, blockHeader] : ReadParadoxBlockChain(file.Descriptor(), h, path)) {
     ParadoxIndexDataBlock block;

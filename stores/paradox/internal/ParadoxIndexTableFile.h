@@ -1,20 +1,15 @@
 #pragma once
-// The parts of a Paradox data file (.DB) that its primary index depends on:
-// the header's counters and field list, and the data blocks in chain order with
-// their raw records. Read-only; used to check and rebuild a table's .PX. Also
-// reads the record file of a secondary index (.Xnn, .XGn), laid out alike.
+// A Paradox data file (.DB) read whole: its header, and its data blocks in
+// chain order with their raw records. Read-only; used to check and rebuild a
+// table's .PX, and to read the record file of a secondary index (.Xnn, .XGn),
+// laid out alike.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "paradox/ParadoxFormat.h"
 #include "paradox/internal/ParadoxIndex.h"
-
-struct ParadoxIndexField {
-  uint8_t type = 0;     // field type code of the header (1 alpha, 3 short, ...)
-  uint8_t size = 0;     // bytes the field takes in a record
-  std::string name;
-};
 
 struct ParadoxIndexDataBlock {
   uint16_t number = 0;  // block number in the file, the first block is 1
@@ -31,25 +26,11 @@ class ParadoxIndexTableFile {
   // readable Paradox data file, or is protected by a password.
   static ParadoxIndexTableFile Load(const std::string& path);
 
-  uint16_t recordSize = 0;
-  uint16_t headerSize = 0;
-  uint8_t fileType = 0;        // 0 keyed data file, 2 unkeyed, 3 5 6 8 secondary index records
-  uint8_t blockSizeCode = 0;   // block size in KiB
-  uint32_t recordCount = 0;
-  uint16_t usedBlocks = 0;
-  uint16_t fileBlocks = 0;
-  uint16_t firstBlock = 0;
-  uint16_t lastBlock = 0;
-  uint16_t keyFieldCount = 0;
-  uint8_t sortOrderCode = 0;   // header byte 0x29
-  uint8_t changeCount1 = 0;    // header byte 0x2D
-  uint8_t changeCount2 = 0;    // header byte 0x2E
-  uint8_t version = 0;         // header byte 0x39 (3 = 3.0 ... 12 = 7)
-  std::string sortOrderName;   // language driver name; empty before version 4
-  std::vector<ParadoxIndexField> fields;
+  ParadoxHeader header;
   std::vector<ParadoxIndexDataBlock> blocks;  // in chain order
 
-  int BlockSize() const { return blockSizeCode * 1024; }
+  // The language driver's name; empty before Paradox 4, whose headers name none.
+  std::string SortOrderName() const { return header.version >= 5 ? header.sortOrder : std::string(); }
   // Bytes of the leading key fields of a record.
   int KeyLength() const;
   std::string KeyOf(const std::string& record) const { return record.substr(0, KeyLength()); }

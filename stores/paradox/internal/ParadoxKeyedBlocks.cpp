@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kIndexHeaderMinimum = 0x58;
+constexpr int kIndexHeaderMinimum = ParadoxOffset::DataHeader;
 
 std::vector<std::string> FamilyPaths(const std::string& path) {
   std::vector<std::string> out;
@@ -22,8 +22,7 @@ std::vector<std::string> FamilyPaths(const std::string& path) {
 std::vector<ParadoxKeyField> KeyFieldsOf(const ParadoxHeader& header) {
   std::vector<ParadoxKeyField> fields;
   for (int i = 0; i < header.primaryKeyFields; ++i)
-    fields.push_back({static_cast<uint8_t>(header.fields[static_cast<size_t>(i)].type),
-                      static_cast<uint8_t>(header.fields[static_cast<size_t>(i)].size)});
+    fields.push_back({header.fields[static_cast<size_t>(i)].type, header.fields[static_cast<size_t>(i)].size});
   return fields;
 }
 
@@ -33,8 +32,6 @@ int KeyLengthOf(const ParadoxHeader& header) {
   return length;
 }
 
-uint8_t ChangeCount(const ParadoxHeader& header) { return header.bytes[0x2D]; }
-uint8_t SortOrderCode(const ParadoxHeader& header) { return header.bytes[ParadoxOffset::SortOrder]; }
 
 // The header block of the .PX, checked to belong to the table.
 std::string ReadIndexHeader(const ParadoxFile& index, const ParadoxHeader& header) {
@@ -46,13 +43,13 @@ std::string ReadIndexHeader(const ParadoxFile& index, const ParadoxHeader& heade
   if (size < kIndexHeaderMinimum) throw bad("the file is too short");
   uint8_t start[kIndexHeaderMinimum];
   index.ReadAt(0, start, sizeof start);
-  const int headerSize = ReadWord(start + 0x02);
+  const int headerSize = ReadWord(start + ParadoxOffset::HeaderSize);
   if (headerSize < kIndexHeaderMinimum || headerSize > size) throw bad("bad header size");
-  if (start[0x04] != 1) throw bad("it is no primary index");
-  if (ReadWord(start + 0x00) != KeyLengthOf(header) + 6) throw bad("its key length differs from the table's key");
-  if (ReadWord(start + 0x21) != header.primaryKeyFields) throw bad("its key fields differ from the table's");
-  if (start[0x29] != SortOrderCode(header)) throw bad("its sort order differs from the table's");
-  if (start[0x05] < 1 || start[0x05] > 32) throw bad("bad block size");
+  if (start[ParadoxOffset::FileType] != 1) throw bad("it is no primary index");
+  if (ReadWord(start + ParadoxOffset::RecordSize) != KeyLengthOf(header) + 6) throw bad("its key length differs from the table's key");
+  if (ReadWord(start + ParadoxOffset::NumFields) != header.primaryKeyFields) throw bad("its key fields differ from the table's");
+  if (start[ParadoxOffset::SortOrder] != header.SortOrderCode()) throw bad("its sort order differs from the table's");
+  if (start[ParadoxOffset::MaxTableSize] < 1 || start[ParadoxOffset::MaxTableSize] > 32) throw bad("bad block size");
   std::string bytes(static_cast<size_t>(headerSize), '\0');
   index.ReadAt(0, bytes.data(), bytes.size());
   return bytes;
@@ -69,11 +66,11 @@ std::string ParadoxKeyedBlocks::CheckedIndexPath(const ParadoxHeader& header, co
     if (AsciiLowered(file.extension().string()) == ".px") indexPath = file.string();
   }
   if (indexPath.empty()) throw DataError("The table " + path + " has a primary key but no index file (.PX)");
-  const std::string why = ParadoxCollation::UnsupportedReason(header.sortOrder, SortOrderCode(header), KeyFieldsOf(header),
+  const std::string why = ParadoxCollation::UnsupportedReason(header.sortOrder, header.SortOrderCode(), KeyFieldsOf(header),
                                                               ParadoxCollation::TextOrder::ByteOrderText);
   if (!why.empty()) throw DataError("The table " + path + " cannot be kept in key order: " + why);
   const std::string indexHeader = ReadIndexHeader(ParadoxFile(indexPath, ParadoxFile::Mode::Read), header);
-  ParadoxSecondaryIndex::Checked(header, path, FamilyPaths(path), static_cast<uint8_t>(indexHeader[0x2C]));
+  ParadoxSecondaryIndex::Checked(header, path, FamilyPaths(path), static_cast<uint8_t>(indexHeader[ParadoxOffset::IndexTableTie]));
   return indexPath;
 }
 
@@ -81,14 +78,14 @@ void ParadoxKeyedBlocks::CheckIndexesWritable(const ParadoxHeader& header, const
   const ParadoxFile index(indexPath, ParadoxFile::Mode::ReadWrite);
   const std::string stored = ReadIndexHeader(index, header);
   for (const auto& files : ParadoxSecondaryIndex::Checked(header, indexPath, FamilyPaths(indexPath),
-                                                          static_cast<uint8_t>(stored[0x2C]))) {
+                                                          static_cast<uint8_t>(stored[ParadoxOffset::IndexTableTie]))) {
     const ParadoxFile records(files.records, ParadoxFile::Mode::ReadWrite);
     const ParadoxFile secondaryIndex(files.index, ParadoxFile::Mode::ReadWrite);
   }
 }
 
 ParadoxCollation ParadoxKeyedBlocks::KeyOrder(const ParadoxHeader& header) {
-  return ParadoxCollation(header.sortOrder, SortOrderCode(header), KeyFieldsOf(header),
+  return ParadoxCollation(header.sortOrder, header.SortOrderCode(), KeyFieldsOf(header),
                           ParadoxCollation::TextOrder::ByteOrderText);
 }
 
@@ -97,21 +94,21 @@ void ParadoxKeyedBlocks::EmptyIndex(const ParadoxHeader& header, const std::stri
   const std::string stored = ReadIndexHeader(index, header);
   // The secondary indexes, found and checked while the primary index is as it was.
   const auto secondary = ParadoxSecondaryIndex::Checked(header, indexPath, FamilyPaths(indexPath),
-                                                        static_cast<uint8_t>(stored[0x2C]));
-  const std::string emptied = BuildParadoxPrimaryIndex(stored, {}, ChangeCount(header), SortOrderCode(header));
+                                                        static_cast<uint8_t>(stored[ParadoxOffset::IndexTableTie]));
+  const std::string emptied = BuildParadoxPrimaryIndex(stored, {}, header.ChangeCount(), header.SortOrderCode());
   index.WriteAt(0, emptied.data(), emptied.size());
   index.Truncate(static_cast<int64_t>(emptied.size()));
   for (const auto& files : secondary) ParadoxSecondaryIndex::Empty(files);
 }
 
-ParadoxKeyedBlocks::ParadoxKeyedBlocks(ParadoxFile& file, const ParadoxHeader& header, const ParadoxBlockChain& chain,
-                                       const std::string& indexPath)
-    : file_(file), header_(header), keyLength_(KeyLengthOf(header)) {
+ParadoxKeyedBlocks::ParadoxKeyedBlocks(ParadoxDataFile& file, const ParadoxBlockChain& chain, const std::string& indexPath)
+    : file_(file), keyLength_(KeyLengthOf(file.Header())) {
+  const ParadoxHeader& header = file.Header();
   collation_ = std::make_unique<ParadoxCollation>(KeyOrder(header));
   index_ = std::make_unique<ParadoxFile>(indexPath, ParadoxFile::Mode::ReadWrite);
   indexHeader_ = ReadIndexHeader(*index_, header);
   for (const auto& files : ParadoxSecondaryIndex::Checked(header, file.Path(), FamilyPaths(file.Path()),
-                                                          static_cast<uint8_t>(indexHeader_[0x2C])))
+                                                          static_cast<uint8_t>(indexHeader_[ParadoxOffset::IndexTableTie])))
     secondary_.push_back(std::make_unique<ParadoxSecondaryIndex>(header, files));
 
   const int recordSize = header.recordSize;
@@ -140,7 +137,7 @@ ParadoxKeyedBlocks::ParadoxKeyedBlocks(ParadoxFile& file, const ParadoxHeader& h
   // too large for the index we build.
   std::string stored(static_cast<size_t>(index_->Size()), '\0');
   index_->ReadAt(0, stored.data(), stored.size());
-  if (stored.size() > 0x20 && static_cast<uint8_t>(stored[0x20]) > 2)
+  if (stored.size() > ParadoxOffset::IndexLevels && static_cast<uint8_t>(stored[ParadoxOffset::IndexLevels]) > 2)
     throw DataError("The index " + indexPath + " has more levels than can be written");
   pendingIndex_ = BuildIndex(blocks_);
   for (auto& index : secondary_) index->Seal();
@@ -153,41 +150,34 @@ std::string ParadoxKeyedBlocks::BuildIndex(const std::vector<Block>& blocks) con
   indexed.reserve(blocks.size());
   for (const auto& block : blocks)
     indexed.push_back({block.firstKey, block.number, static_cast<uint16_t>(block.count)});
-  return BuildParadoxPrimaryIndex(indexHeader_, indexed, ChangeCount(header_), SortOrderCode(header_));
+  return BuildParadoxPrimaryIndex(indexHeader_, indexed, Header().ChangeCount(), Header().SortOrderCode());
 }
 
 std::string ParadoxKeyedBlocks::ReadBlockRecords(uint16_t number, int count) const {
-  std::string records(static_cast<size_t>(count) * header_.recordSize, '\0');
-  file_.ReadAt(header_.BlockOffset(number) + kParadoxBlockHeaderSize, records.data(), records.size());
+  std::string records(static_cast<size_t>(count) * Header().recordSize, '\0');
+  file_.ReadRecords(number, 0, records.data(), records.size());
   return records;
 }
 
 void ParadoxKeyedBlocks::WriteBlock(uint16_t number, uint16_t next, uint16_t previous, const std::string& records) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(header_.blockSize), 0);
-  WriteWord(&bytes[0], next);
-  WriteWord(&bytes[2], previous);
-  WriteWord(&bytes[4], static_cast<uint16_t>(records.size() - static_cast<size_t>(header_.recordSize)));
-  std::copy(records.begin(), records.end(), bytes.begin() + kParadoxBlockHeaderSize);
-  const int64_t at = header_.BlockOffset(number);
-  if (at + header_.blockSize > file_.Size()) {
+  const ParadoxBlockHeader links{next, previous, static_cast<int>(records.size()) - Header().recordSize};
+  if (Header().BlockOffset(number) + Header().blockSize > file_.Size()) {
     // A block past the file's end is on no chain yet: written whole.
-    file_.WriteAt(at, bytes.data(), bytes.size());
+    file_.WriteBlock(number, links, records);
     return;
   }
   // A block on the chain: its records first, then its links and count. A
   // process killed inside a write may leave it cut at a page boundary; this
   // way the count never covers records that are not all written.
-  file_.WriteAt(at + kParadoxBlockHeaderSize, bytes.data() + kParadoxBlockHeaderSize, records.size());
-  file_.WriteAt(at, bytes.data(), kParadoxBlockHeaderSize);
+  file_.WriteRecords(number, 0, records);
+  file_.WriteLinksAndCount(number, links);
 }
 
 void ParadoxKeyedBlocks::RepairAfterInterruption() {
   // The back links as read at Open; blocks_ may have grown since.
   for (size_t i = 1; i < storedPrevious_.size() && i < blocks_.size(); ++i) {
     if (storedPrevious_[i] != blocks_[i - 1].number) {
-      uint8_t link[2];
-      WriteWord(link, blocks_[i - 1].number);
-      file_.WriteAt(header_.BlockOffset(blocks_[i].number) + 2, link, sizeof link);
+      file_.WritePreviousLink(blocks_[i].number, blocks_[i - 1].number);
       storedPrevious_[i] = blocks_[i - 1].number;
     }
   }
@@ -211,11 +201,11 @@ void ParadoxKeyedBlocks::RepairAfterInterruption() {
   storedPrevious_.clear();
 }
 
-void ParadoxKeyedBlocks::Insert(const std::vector<uint8_t>& record, ParadoxHeader& header,
-                                std::vector<uint8_t>& headerStart) {
+void ParadoxKeyedBlocks::Place(std::string_view record) {
+  const ParadoxHeader& header = Header();
   const int recordSize = header.recordSize;
-  const std::string key(reinterpret_cast<const char*>(record.data()), static_cast<size_t>(keyLength_));
-  const std::string recordBytes(reinterpret_cast<const char*>(record.data()), record.size());
+  const std::string key(record.substr(0, static_cast<size_t>(keyLength_)));
+  const std::string recordBytes(record);
   if (!collation_->Knows(key))
     throw DataError("The key cannot be kept in order under the table's sort order '" + header.sortOrder +
                     "': its text may hold only digits and blanks");
@@ -275,16 +265,11 @@ void ParadoxKeyedBlocks::Insert(const std::vector<uint8_t>& record, ParadoxHeade
     pendingIndex_ = BuildIndex(next);
     PrepareSecondary({{recordBytes, freshNumber}});
     WriteBlock(freshNumber, 0, previousNumber, recordBytes);
-    if (previousNumber != 0) {
-      uint8_t link[2];
-      WriteWord(link, freshNumber);
-      file_.WriteAt(header.BlockOffset(previousNumber), link, sizeof link);
-    } else {
-      WriteWord(&headerStart[ParadoxOffset::FirstBlock], freshNumber);
-      header.firstBlock = freshNumber;
-    }
-    WriteWord(&headerStart[ParadoxOffset::LastBlock], freshNumber);
-    header.lastBlock = freshNumber;
+    if (previousNumber != 0)
+      file_.WriteNextLink(previousNumber, freshNumber);
+    else
+      file_.SetFirstBlock(freshNumber);
+    file_.SetLastBlock(freshNumber);
   } else {
     // A full block splits: its lower half stays, the upper half moves to a
     // new block linked right after it. The new block is written first (not
@@ -310,19 +295,13 @@ void ParadoxKeyedBlocks::Insert(const std::vector<uint8_t>& record, ParadoxHeade
       placed.emplace_back(std::string_view(upperRecords).substr(at, static_cast<size_t>(recordSize)), freshNumber);
     PrepareSecondary(placed);
     WriteBlock(freshNumber, afterNumber, splitNumber, upperRecords);
-    if (afterNumber != 0) {
-      uint8_t link[2];
-      WriteWord(link, freshNumber);
-      file_.WriteAt(header.BlockOffset(afterNumber) + 2, link, sizeof link);
-    } else {
-      WriteWord(&headerStart[ParadoxOffset::LastBlock], freshNumber);
-      header.lastBlock = freshNumber;
-    }
+    if (afterNumber != 0)
+      file_.WritePreviousLink(afterNumber, freshNumber);
+    else
+      file_.SetLastBlock(freshNumber);
     WriteBlock(splitNumber, freshNumber, beforeNumber, lowerRecords);
   }
-  for (int offset : {ParadoxOffset::UsedBlocks, ParadoxOffset::FileBlocks, ParadoxOffset::MaxBlocks})
-    WriteWord(&headerStart[offset], freshNumber);
-  header.usedBlocks = header.fileBlocks = fresh;
+  file_.SetBlockCount(fresh);
   blocks_ = std::move(next);
 }
 
@@ -330,7 +309,7 @@ void ParadoxKeyedBlocks::PrepareSecondary(const std::vector<ParadoxPlacedRecord>
   for (auto& index : secondary_) index->Prepare(placed);
 }
 
-void ParadoxKeyedBlocks::WriteIndex() {
+void ParadoxKeyedBlocks::BringIndexesInStep() {
   index_->WriteAt(0, pendingIndex_.data(), pendingIndex_.size());
   if (index_->Size() > static_cast<int64_t>(pendingIndex_.size())) index_->Truncate(static_cast<int64_t>(pendingIndex_.size()));
   for (auto& index : secondary_) index->Write();

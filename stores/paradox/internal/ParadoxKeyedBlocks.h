@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "paradox/internal/ParadoxCollation.h"
-#include "paradox/internal/ParadoxFile.h"
 #include "paradox/ParadoxFormat.h"
+#include "paradox/internal/ParadoxCollation.h"
+#include "paradox/internal/ParadoxDataFile.h"
+#include "paradox/internal/ParadoxFile.h"
+#include "paradox/internal/ParadoxPlacement.h"
 #include "paradox/internal/ParadoxSecondaryIndex.h"
 
-class ParadoxKeyedBlocks {
+class ParadoxKeyedBlocks final : public ParadoxPlacement {
  public:
   // Checks, reading only, that the keyed table at path (its header read) is
   // one whose key order and indexes we can keep: key fields whose order under
@@ -38,8 +40,7 @@ class ParadoxKeyedBlocks {
   // Reads every record of the chain, checks that each key's order is known
   // (KeyOrder), that the keys rise strictly from record to record and that
   // an index of the table can be built (DataError otherwise). Writes nothing.
-  ParadoxKeyedBlocks(ParadoxFile& file, const ParadoxHeader& header, const ParadoxBlockChain& chain,
-                     const std::string& indexPath);
+  ParadoxKeyedBlocks(ParadoxDataFile& file, const ParadoxBlockChain& chain, const std::string& indexPath);
   ~ParadoxKeyedBlocks();
   ParadoxKeyedBlocks(const ParadoxKeyedBlocks&) = delete;
   ParadoxKeyedBlocks& operator=(const ParadoxKeyedBlocks&) = delete;
@@ -53,17 +54,17 @@ class ParadoxKeyedBlocks {
   // a full block being split in two (a record after the table's last key
   // opens a new last block instead). Writes the new block, the next block's
   // back link and the block itself in that order; the caller then writes the
-  // table header, whose block counters are updated in header and
-  // headerStart, and calls WriteIndex. DataError("Key violation") when the
+  // table header, whose block counters are updated in the data file, and
+  // calls BringIndexesInStep. DataError("Key violation") when the
   // key is in the table already; DataError when the key's order under the
   // table's sort order is not known (text other than digits and blanks under
   // a sort order other than ascii), and for a table whose index would
   // outgrow what we can build; nothing is written then.
-  void Insert(const std::vector<uint8_t>& record, ParadoxHeader& header, std::vector<uint8_t>& headerStart);
+  void Place(std::string_view record) override;
 
-  // Writes the indexes that match the blocks after the last Insert: the
+  // Writes the indexes that match the blocks after the last Place: the
   // primary index, then each secondary index.
-  void WriteIndex();
+  void BringIndexesInStep() override;
 
  private:
   struct Block {
@@ -77,8 +78,9 @@ class ParadoxKeyedBlocks {
   void WriteBlock(uint16_t number, uint16_t next, uint16_t previous, const std::string& records);
   void PrepareSecondary(const std::vector<ParadoxPlacedRecord>& placed);
 
-  ParadoxFile& file_;
-  const ParadoxHeader& header_;
+  const ParadoxHeader& Header() const { return file_.Header(); }
+
+  ParadoxDataFile& file_;
   std::unique_ptr<ParadoxFile> index_;
   std::string indexHeader_;  // the .PX header block, kept as the table's own
   std::unique_ptr<ParadoxCollation> collation_;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kIndexHeaderMinimum = 0x58;
+constexpr int kIndexHeaderMinimum = ParadoxOffset::DataHeader;
 constexpr uint8_t kNumberedRecordFile = 5, kCompositeRecordFile = 8;  // on keyed tables
 constexpr uint8_t kNumberedIndexFile = 4, kCompositeIndexFile = 7;
 
@@ -32,7 +32,7 @@ std::string ReadIndexFileHeader(const ParadoxFile& file) {
   if (file.Size() < kIndexHeaderMinimum) throw DataError("The index " + file.Path() + " is damaged: the file is too short");
   std::string start(kIndexHeaderMinimum, '\0');
   file.ReadAt(0, start.data(), start.size());
-  const uint16_t size = ReadWord(start, 0x02);
+  const uint16_t size = ReadWord(start, ParadoxOffset::HeaderSize);
   if (size < kIndexHeaderMinimum || size > file.Size()) throw DataError("The index " + file.Path() + " is damaged: bad header size");
   std::string bytes(size, '\0');
   file.ReadAt(0, bytes.data(), bytes.size());
@@ -104,12 +104,12 @@ void CheckOne(const ParadoxHeader& table, const std::string& tablePath, const Pa
   if (x.bytes[ParadoxOffset::SortOrder] != sortOrder) throw refuse("its sort order differs from the table's");
   std::vector<ParadoxKeyField> order;
   for (size_t f = 0; f + 1 < count; ++f)
-    order.push_back({static_cast<uint8_t>(x.fields[f].type), static_cast<uint8_t>(x.fields[f].size)});
+    order.push_back({x.fields[f].type, x.fields[f].size});
   const std::string why = ParadoxCollation::UnsupportedReason(table.sortOrder, sortOrder, order);
   if (!why.empty()) throw refuse(why);
   // Bytes tying the record file to the table's primary index, which the
   // engine rewrites with the tie it computes.
-  if (x.bytes[0x2C] != 0xFF || x.bytes[0x2F] != primaryTie ||
+  if (x.bytes[ParadoxOffset::IndexTableTie] != 0xFF || x.bytes[ParadoxOffset::SecondaryIndexTie] != primaryTie ||
       primaryTie != ParadoxIndexTableTie(table.bytes[ParadoxOffset::ChangeCount1], sortOrder))
     throw refuse("it is out of date with the table's primary index");
 
@@ -117,13 +117,13 @@ void CheckOne(const ParadoxHeader& table, const std::string& tablePath, const Pa
   const std::string y = ReadIndexFileHeader(indexFile);
   int keyLength = 0;
   for (size_t f = 0; f + 1 < count; ++f) keyLength += x.fields[f].size;
-  if (static_cast<uint8_t>(y[0x04]) != (composite ? kCompositeIndexFile : kNumberedIndexFile) ||
-      ReadWord(y, 0x00) != keyLength + 6 || ReadWord(y, 0x21) != count - 1 || static_cast<uint8_t>(y[0x29]) != sortOrder ||
-      static_cast<uint8_t>(y[0x05]) < 1 || static_cast<uint8_t>(y[0x05]) > 32)
+  if (static_cast<uint8_t>(y[ParadoxOffset::FileType]) != (composite ? kCompositeIndexFile : kNumberedIndexFile) ||
+      ReadWord(y, ParadoxOffset::RecordSize) != keyLength + 6 || ReadWord(y, ParadoxOffset::NumFields) != count - 1 || static_cast<uint8_t>(y[ParadoxOffset::SortOrder]) != sortOrder ||
+      static_cast<uint8_t>(y[ParadoxOffset::MaxTableSize]) < 1 || static_cast<uint8_t>(y[ParadoxOffset::MaxTableSize]) > 32)
     throw refuse("its index file does not belong to its record file");
-  if (static_cast<uint8_t>(y[0x2C]) != ParadoxSecondaryIndexTie(x.bytes[ParadoxOffset::ChangeCount1], sortOrder))
+  if (static_cast<uint8_t>(y[ParadoxOffset::IndexTableTie]) != ParadoxSecondaryIndexTie(x.bytes[ParadoxOffset::ChangeCount1], sortOrder))
     throw refuse("its index file is out of date with its record file");
-  if (static_cast<uint8_t>(y[0x20]) > 2) throw refuse("its index file has more levels than can be written");
+  if (static_cast<uint8_t>(y[ParadoxOffset::IndexLevels]) > 2) throw refuse("its index file has more levels than can be written");
 }
 
 }  // namespace
@@ -188,7 +188,7 @@ ParadoxSecondaryIndex::ParadoxSecondaryIndex(const ParadoxHeader& header, const 
     const int at = TableFieldIndex(header, x.fields[f].name);
     if (at < 0) throw DataError("The secondary index " + files.records + " indexes a field the table does not have");
     sources_.emplace_back(header.fields[at].offset, header.fields[at].size);
-    order.push_back({static_cast<uint8_t>(x.fields[f].type), static_cast<uint8_t>(x.fields[f].size)});
+    order.push_back({x.fields[f].type, x.fields[f].size});
   }
   collation_ = std::make_unique<ParadoxCollation>(header.sortOrder, sortOrderCode_, order);
 }
@@ -281,7 +281,7 @@ bool ParadoxSecondaryIndex::InStep() const {
     const auto stored = ParadoxIndexTableFile::Load(recordFile_->Path());
     std::vector<std::string> records;
     for (const auto& block : stored.blocks) records.insert(records.end(), block.records.begin(), block.records.end());
-    if (records != entries_ || stored.recordCount != entries_.size()) return false;
+    if (records != entries_ || stored.header.numRecords != entries_.size()) return false;
     std::string bytes(static_cast<size_t>(indexFile_->Size()), '\0');
     indexFile_->ReadAt(0, bytes.data(), bytes.size());
     const auto current = ParadoxPrimaryIndex::Parse(bytes, indexFile_->Path());
@@ -289,7 +289,7 @@ bool ParadoxSecondaryIndex::InStep() const {
     std::vector<ParadoxIndexEntry> storedBlocks;
     for (const auto& b : stored.IndexedBlocks()) storedBlocks.push_back({b.firstKey, b.number, b.recordCount, 0});
     return current.DataBlockEntries() == storedBlocks &&
-           current.tableChangeTie == ParadoxSecondaryIndexTie(stored.changeCount1, sortOrderCode_);
+           current.tableChangeTie == ParadoxSecondaryIndexTie(stored.header.ChangeCount(), sortOrderCode_);
   } catch (const DataError&) {
     return false;  // damaged files are rebuilt from the table
   }

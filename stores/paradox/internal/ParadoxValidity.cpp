@@ -69,7 +69,7 @@ ParadoxValidity ParadoxValidity::Parse(const std::string& b, const std::string& 
   for (int i = 0; i < fieldCount; ++i) {
     ParadoxFieldValidity f;
     f.fieldNumber = i + 1;
-    f.fieldType = static_cast<uint8_t>(b[at + 2 * i]);
+    f.fieldType = static_cast<ParadoxType>(b[at + 2 * i]);
     f.fieldSize = static_cast<uint8_t>(b[at + 2 * i + 1]);
     v.fields.push_back(std::move(f));
   }

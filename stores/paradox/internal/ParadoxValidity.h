@@ -9,10 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "paradox/ParadoxFormat.h"
+
 struct ParadoxFieldValidity {
   int fieldNumber = 0;   // 1 for the table's first field
   std::string fieldName;
-  uint8_t fieldType = 0;
+  ParadoxType fieldType = ParadoxType::Alpha;
   uint8_t fieldSize = 0;
   bool required = false;
   // Values in the field's stored form (the bytes a record holds for it).
