@@ -9,6 +9,21 @@
 
 int32_t ParadoxHeader::AutoIncrementValue() const { return static_cast<int32_t>(ReadLong(&bytes[ParadoxOffset::AutoIncrement])); }
 
+ParadoxCommonHeader ParadoxCommonHeader::Read(const uint8_t* b) {
+  ParadoxCommonHeader h;
+  h.recordSize = ReadWord(b + ParadoxOffset::RecordSize);
+  h.headerSize = ReadWord(b + ParadoxOffset::HeaderSize);
+  h.fileType = b[ParadoxOffset::FileType];
+  h.blockSize = b[ParadoxOffset::MaxTableSize] * 1024;
+  h.numRecords = static_cast<int32_t>(ReadLong(b + ParadoxOffset::NumRecords));
+  h.usedBlocks = ReadWord(b + ParadoxOffset::UsedBlocks);
+  h.fileBlocks = ReadWord(b + ParadoxOffset::FileBlocks);
+  h.firstBlock = ReadWord(b + ParadoxOffset::FirstBlock);
+  h.lastBlock = ReadWord(b + ParadoxOffset::LastBlock);
+  h.version = b[ParadoxOffset::FileVersion];
+  return h;
+}
+
 namespace {
 
 constexpr int kCommonHeaderEnd = ParadoxOffset::DataHeader;
@@ -58,18 +73,9 @@ ParadoxHeader ParseParadoxHeader(const std::vector<uint8_t>& bytes, int64_t file
   if (bytes.size() < kCommonHeaderEnd) Damaged(path, "the header is too short");
   const uint8_t* b = bytes.data();
   ParadoxHeader h;
-  h.recordSize = ReadWord(b + ParadoxOffset::RecordSize);
-  h.headerSize = ReadWord(b + ParadoxOffset::HeaderSize);
-  h.fileType = b[ParadoxOffset::FileType];
-  h.blockSize = b[ParadoxOffset::MaxTableSize] * 1024;
-  h.numRecords = static_cast<int32_t>(ReadLong(b + ParadoxOffset::NumRecords));
-  h.usedBlocks = ReadWord(b + ParadoxOffset::UsedBlocks);
-  h.fileBlocks = ReadWord(b + ParadoxOffset::FileBlocks);
-  h.firstBlock = ReadWord(b + ParadoxOffset::FirstBlock);
-  h.lastBlock = ReadWord(b + ParadoxOffset::LastBlock);
+  static_cast<ParadoxCommonHeader&>(h) = ParadoxCommonHeader::Read(b);
   h.firstFreeBlock = ReadWord(b + ParadoxOffset::FirstFreeBlock);
   h.primaryKeyFields = static_cast<int16_t>(ReadWord(b + ParadoxOffset::PrimaryKeyFields));
-  h.version = b[ParadoxOffset::FileVersion];
   const int numFields = static_cast<int16_t>(ReadWord(b + ParadoxOffset::NumFields));
 
   const bool anyRecordFile = accepted == ParadoxFileKinds::AnyRecordFile;

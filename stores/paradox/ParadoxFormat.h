@@ -97,21 +97,30 @@ constexpr int LastRecordOffset = 0x04;
 }  // namespace ParadoxBlockOffset
 constexpr int kParadoxBlockHeaderSize = 6;
 
-// The header of a data table as read from its file.
-struct ParadoxHeader {
-  std::vector<uint8_t> bytes;  // the whole header, headerSize bytes
+// The words every file of a table starts with (the data file, its index
+// files, the record file of a secondary index): sizes and block counters.
+struct ParadoxCommonHeader {
   int recordSize = 0;
   int headerSize = 0;
-  int fileType = 0;  // 0 keyed, 2 unkeyed; 3 5 6 8 a secondary index's records
+  int fileType = 0;  // data: 0 keyed, 2 unkeyed; secondary records: 3 5 6 8; index: 1 4 7
   int blockSize = 0;
-  int32_t numRecords = 0;
+  int32_t numRecords = 0;  // records of a data file; entries on every level of an index
   int usedBlocks = 0;
   int fileBlocks = 0;
   int firstBlock = 0;
   int lastBlock = 0;
+  int version = 0;  // file version byte: 3 = 3.0, 4 = 3.5, 5..9 = 4, 10..11 = 5, 12 = 7
+
+  // The words as the first ParadoxOffset::DataHeader bytes of a file hold them.
+  static ParadoxCommonHeader Read(const uint8_t* bytes);
+  int64_t BlockOffset(int block) const { return headerSize + int64_t(block - 1) * blockSize; }
+};
+
+// The header of a data table as read from its file.
+struct ParadoxHeader : ParadoxCommonHeader {
+  std::vector<uint8_t> bytes;  // the whole header, headerSize bytes
   int firstFreeBlock = 0;
   int primaryKeyFields = 0;
-  int version = 0;  // file version byte: 3 = 3.0, 4 = 3.5, 5..9 = 4, 10..11 = 5, 12 = 7
   bool encrypted = false;
   int codePage = 0;  // 0 when the header holds none (Paradox 3.x)
   std::string sortOrder;
@@ -123,7 +132,6 @@ struct ParadoxHeader {
   uint8_t ChangeCount() const { return bytes[ParadoxOffset::ChangeCount1]; }
   bool IsKeyed() const { return fileType != 2 || primaryKeyFields != 0; }
   int32_t AutoIncrementValue() const;
-  int64_t BlockOffset(int block) const { return headerSize + int64_t(block - 1) * blockSize; }
 };
 
 // The files whose header a parse accepts. EngineTable: the data tables the

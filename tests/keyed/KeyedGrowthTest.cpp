@@ -235,7 +235,7 @@ TEST_P(SplitCutShort, LeavesATableThatOpensWithItsIndexPutRight) {
   EXPECT_EQ(ParadoxReader(db).RecordCount(), static_cast<int>(expected.size()) + 2);
   table.EmptyTable();
   EXPECT_EQ(ParadoxReader(db).RecordCount(), 0);
-  EXPECT_EQ(ParadoxPrimaryIndex::Load(px).recordCount, 0u);
+  EXPECT_EQ(ParadoxPrimaryIndex::Load(px).numRecords, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterWrites, SplitCutShort, ::testing::Values(0, 1, 2, 3, 4, 5));

@@ -124,7 +124,7 @@ TEST_P(KeyedRefill, EmptiedAndRefilledInShuffledOrderHoldsTheOriginalsInKeyOrder
   const std::string emptiedPx = FileText(px);
   EXPECT_EQ(emptiedPx.size(), originalIndex.headerSize);
   const auto emptiedIndex = ParadoxPrimaryIndex::Parse(emptiedPx, px);
-  EXPECT_EQ(emptiedIndex.recordCount, 0u);
+  EXPECT_EQ(emptiedIndex.numRecords, 0u);
   EXPECT_EQ(emptiedIndex.levels, 0);
   EXPECT_EQ(emptiedIndex.rootBlock, 1);
   EXPECT_EQ(PxlibTable(db).RecordCount(), 0);

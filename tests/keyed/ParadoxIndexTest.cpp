@@ -31,9 +31,9 @@ std::string WithoutFreeSpace(const std::string& px) {
   const auto index = ParadoxPrimaryIndex::Parse(px, "index");
   std::string out = px;
   for (const auto& [number, block] : index.blocks) {
-    const size_t start = index.headerSize + (number - 1u) * index.BlockSize();
+    const size_t start = index.headerSize + (number - 1u) * index.blockSize;
     const size_t used = std::min(out.size(), start + 6 + block.entries.size() * index.recordSize);
-    const size_t end = std::min(out.size(), start + index.BlockSize());
+    const size_t end = std::min(out.size(), start + index.blockSize);
     std::fill(out.begin() + used, out.begin() + end, '\0');
   }
   return out;
@@ -95,7 +95,7 @@ TEST(PrimaryIndexRead, TwoLevelIndexHasItsRootAndLeavesWhereTheBdePutThem) {
   EXPECT_EQ(root[2].block, 4);
   EXPECT_EQ(root[3].block, 5);
   EXPECT_EQ(index.blocks.at(1).entries.size(),
-            static_cast<size_t>(ParadoxIndexLeafCapacity(index.BlockSize(), index.recordSize)));
+            static_cast<size_t>(ParadoxIndexLeafCapacity(index.blockSize, index.recordSize)));
 }
 
 TEST(PrimaryIndexWrite, RebuildingEachSampleIndexFromItsDataGivesTheSameBytes) {
@@ -163,7 +163,7 @@ TEST(PrimaryIndexWrite, ATableLargerThanTwoLevelsIsRefused) {
   SKIP_WITHOUT_SAMPLES();
   TempDir dir;
   const auto index = ParadoxPrimaryIndex::Load(SiblingOf(CopyFamily("db/ORDERS.DB", dir), ".px"));
-  const int capacity = ParadoxIndexLeafCapacity(index.BlockSize(), index.recordSize);
+  const int capacity = ParadoxIndexLeafCapacity(index.blockSize, index.recordSize);
   std::vector<ParadoxIndexedBlock> blocks;
   for (int i = 0; i < capacity * capacity + 1; ++i) {
     std::string key(static_cast<size_t>(index.KeyLength()), '\0');

@@ -257,7 +257,7 @@ TEST(SecondaryIndexLayout, IndexOverTheRecordFileIsBuiltLikeAPrimaryIndexWithIts
     EXPECT_EQ(y.keyFieldCount, x.header.primaryKeyFields);
     EXPECT_EQ(y.sortOrderCode, x.header.SortOrderCode());
     EXPECT_EQ(y.version, x.header.version);
-    EXPECT_EQ(y.blockSizeCode, Byte(s.px, 0x05));  // the primary index's block size, not the data's
+    EXPECT_EQ(y.blockSize / 1024, Byte(s.px, 0x05));  // the primary index's block size, not the data's
 
     std::string rebuilt = BuildParadoxPrimaryIndex(y.header, x.IndexedBlocks(), x.header.ChangeCount(), x.header.SortOrderCode());
     rebuilt[0x2C] = static_cast<char>(RecordFileTie(x.header.ChangeCount(), x.header.SortOrderCode()));
@@ -265,7 +265,7 @@ TEST(SecondaryIndexLayout, IndexOverTheRecordFileIsBuiltLikeAPrimaryIndexWithIts
     // Up to the end of the last block's entries; the rest of a block is free room.
     size_t used = y.headerSize;
     for (const auto& [number, block] : y.blocks)
-      used = std::max(used, y.headerSize + (number - 1u) * y.BlockSize() + 6 + block.entries.size() * y.recordSize);
+      used = std::max(used, y.headerSize + (number - 1u) * y.blockSize + 6 + block.entries.size() * y.recordSize);
     const auto [differs, unused] = std::mismatch(rebuilt.begin(), rebuilt.begin() + used, s.y.begin());
     EXPECT_EQ(differs - rebuilt.begin(), static_cast<std::ptrdiff_t>(used)) << "first differing byte";
   });

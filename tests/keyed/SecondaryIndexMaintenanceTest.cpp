@@ -225,7 +225,7 @@ TEST_P(SecondaryRefill, EmptiedAndRefilledInShuffledOrderHoldsTheOriginalIndexes
     const auto parsed = ParadoxPrimaryIndex::Parse(yBefore, "original");
     size_t used = parsed.headerSize;
     for (const auto& [number, block] : parsed.blocks)
-      used = std::max(used, parsed.headerSize + (number - 1u) * parsed.BlockSize() + 6 + block.entries.size() * parsed.recordSize);
+      used = std::max(used, parsed.headerSize + (number - 1u) * parsed.blockSize + 6 + block.entries.size() * parsed.recordSize);
     ASSERT_EQ(y.size(), yBefore.size());
     EXPECT_EQ(y.substr(0, used) == yBefore.substr(0, used), true) << "index bytes differ";
   }

@@ -50,29 +50,21 @@ ParadoxPrimaryIndex ParadoxPrimaryIndex::Parse(const std::string& b, const std::
   if (b.size() < ParadoxOffset::DataHeader) Bad(name, "the header is cut short");
   ParadoxPrimaryIndex px;
   px.name = name;
-  px.recordSize = ReadWord(b, ParadoxOffset::RecordSize);
-  px.headerSize = ReadWord(b, ParadoxOffset::HeaderSize);
+  static_cast<ParadoxCommonHeader&>(px) = ParadoxCommonHeader::Read(reinterpret_cast<const uint8_t*>(b.data()));
   // 1: a primary index (.PX); 4 and 7: the same structure over the records
   // of a secondary index (.Ynn, .YGn).
-  if (b[ParadoxOffset::FileType] != 1 && b[ParadoxOffset::FileType] != 4 && b[ParadoxOffset::FileType] != 7) Bad(name, "it is no primary index");
-  px.blockSizeCode = static_cast<uint8_t>(b[ParadoxOffset::MaxTableSize]);
-  px.recordCount = ReadLong(b, ParadoxOffset::NumRecords);
-  px.usedBlocks = ReadWord(b, ParadoxOffset::UsedBlocks);
-  px.fileBlocks = ReadWord(b, ParadoxOffset::FileBlocks);
-  px.firstBlock = ReadWord(b, ParadoxOffset::FirstBlock);
-  px.lastBlock = ReadWord(b, ParadoxOffset::LastBlock);
+  if (px.fileType != 1 && px.fileType != 4 && px.fileType != 7) Bad(name, "it is no primary index");
   px.rootBlock = ReadWord(b, ParadoxOffset::IndexRootBlock);
   px.levels = static_cast<uint8_t>(b[ParadoxOffset::IndexLevels]);
   px.keyFieldCount = ReadWord(b, ParadoxOffset::NumFields);
   px.sortOrderCode = static_cast<uint8_t>(b[ParadoxOffset::SortOrder]);
   px.tableChangeTie = static_cast<uint8_t>(b[ParadoxOffset::IndexTableTie]);
-  px.version = static_cast<uint8_t>(b[ParadoxOffset::FileVersion]);
-  if (px.recordSize <= 6 || px.headerSize < ParadoxOffset::DataHeader || px.headerSize > b.size() || px.blockSizeCode < 1 ||
-      px.blockSizeCode > 32)
+  if (px.recordSize <= 6 || px.headerSize < ParadoxOffset::DataHeader || static_cast<size_t>(px.headerSize) > b.size() ||
+      px.blockSize < 1024 || px.blockSize > 32 * 1024)
     Bad(name, "the header does not add up");
   px.header = b.substr(0, px.headerSize);
 
-  const size_t blockSize = px.BlockSize();
+  const size_t blockSize = static_cast<size_t>(px.blockSize);
   const size_t capacity = (blockSize - 6) / px.recordSize;
   std::set<uint16_t> seen;
   uint32_t entries = 0;
@@ -101,16 +93,16 @@ ParadoxPrimaryIndex ParadoxPrimaryIndex::Parse(const std::string& b, const std::
     number = block.next;
     px.blocks.emplace(block.number, std::move(block));
   }
-  if (entries != px.recordCount) Bad(name, "the header's record count differs from the blocks'");
-  if (px.chain.size() != px.usedBlocks) Bad(name, "the header's block count differs from the chain");
-  if (px.recordCount > 0 && px.blocks.count(px.rootBlock) == 0) Bad(name, "the root block is not on the chain");
+  if (entries != static_cast<uint32_t>(px.numRecords)) Bad(name, "the header's record count differs from the blocks'");
+  if (px.chain.size() != static_cast<size_t>(px.usedBlocks)) Bad(name, "the header's block count differs from the chain");
+  if (px.numRecords != 0 && px.blocks.count(px.rootBlock) == 0) Bad(name, "the root block is not on the chain");
   px.DataBlockEntries();  // walks the tree and checks its statistics
   return px;
 }
 
 std::vector<ParadoxIndexEntry> ParadoxPrimaryIndex::DataBlockEntries() const {
   std::vector<ParadoxIndexEntry> out;
-  if (recordCount == 0) return out;
+  if (numRecords == 0) return out;
   // Returns the record count under the block; appends lowest-level entries.
   // Each block sits once in the tree: a block reached twice (an entry
   // pointing back up, or two entries sharing a block) would make the walk

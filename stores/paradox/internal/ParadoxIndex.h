@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "paradox/ParadoxFormat.h"
+
 // One index record: the key bytes as the data file stores them, then three
 // numbers (kept in the file like short fields, high byte first, sign bit flipped).
 struct ParadoxIndexEntry {
@@ -32,7 +34,7 @@ struct ParadoxIndexedBlock {
   uint16_t recordCount = 0;
 };
 
-class ParadoxPrimaryIndex {
+class ParadoxPrimaryIndex : public ParadoxCommonHeader {
  public:
   // Reads and checks a .PX file (or the .Ynn/.YGn over a secondary index's
   // records, built the same way): header, every block, the tree from its
@@ -41,26 +43,16 @@ class ParadoxPrimaryIndex {
   static ParadoxPrimaryIndex Parse(const std::string& bytes, const std::string& name);
 
   std::string name;             // the file's name, for failure texts
-  uint16_t recordSize = 0;      // key length + 6
-  uint16_t headerSize = 0;
-  uint8_t blockSizeCode = 0;
-  uint32_t recordCount = 0;     // index records on every level
-  uint16_t usedBlocks = 0;
-  uint16_t fileBlocks = 0;
-  uint16_t firstBlock = 0;
-  uint16_t lastBlock = 0;
   uint16_t rootBlock = 0;
   uint8_t levels = 0;
   uint16_t keyFieldCount = 0;
   uint8_t sortOrderCode = 0;
   uint8_t tableChangeTie = 0;   // byte 0x2C, tied to the data file's change count
-  uint8_t version = 0;
   std::string header;           // the header block as stored
   std::map<uint16_t, ParadoxIndexBlock> blocks;
   std::vector<uint16_t> chain;  // block numbers in chain order
 
-  int KeyLength() const { return recordSize - 6; }
-  int BlockSize() const { return blockSizeCode * 1024; }
+  int KeyLength() const { return recordSize - 6; }  // an entry is its key and three words
   // The lowest level's entries, in key order (walking the tree from the root).
   std::vector<ParadoxIndexEntry> DataBlockEntries() const;
 };
