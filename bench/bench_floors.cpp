@@ -43,6 +43,8 @@
 #include "SampleTargetLayout.h"
 #include "SourceDatasets.h"
 
+namespace eleve {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -271,7 +273,7 @@ std::vector<int> ParseList(const std::string& text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   try {
     if (argc == 3 && std::string(argv[1]) == "--read") return ReadOnly(argv[2]);
     if (argc == 4 && std::string(argv[1]) == "--write") return WriteOnly(std::atoi(argv[2]), argv[3]);
@@ -356,3 +358,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace eleve
+
+int main(int argc, char** argv) { return eleve::Main(argc, argv); }

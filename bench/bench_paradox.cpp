@@ -20,7 +20,9 @@
 #include "SampleTargetLayout.h"
 #include "TempDir.h"
 
-int main(int argc, char** argv) {
+namespace eleve {
+
+int Main(int argc, char** argv) {
   bool keyed = false;
   int records = 0;
   for (int i = 1; i < argc; ++i) {
@@ -86,3 +88,7 @@ int main(int argc, char** argv) {
   }
   return reader.RecordCount() == records ? 0 : 1;
 }
+
+}  // namespace eleve
+
+int main(int argc, char** argv) { return eleve::Main(argc, argv); }

@@ -20,6 +20,8 @@
 #include "TempDir.h"
 #include "TransferRun.h"
 
+namespace eleve {
+
 namespace {
 
 double Seconds(const std::function<void()>& work) {
@@ -45,7 +47,7 @@ int Transfer(const std::string& source, const std::string& target) {
 
 }  // namespace
 
-int main() {
+int Main() {
   TempDir dir;
   const std::string original = dir.File("data.ib");
   const std::string backup = dir.File("data.fbk");
@@ -81,3 +83,7 @@ int main() {
   std::printf("backup - file - restore:         %+7.3f s\n", fromBackup - fromFile - restoreOnly);
   return 0;
 }
+
+}  // namespace eleve
+
+int main() { return eleve::Main(); }

@@ -16,6 +16,8 @@
 #include "source/SourceDatabase.h"
 #include "SourceDatasets.h"
 
+namespace eleve {
+
 namespace {
 
 const char* const kIdentity[] = {"NOM", "PRENOM", "NOM_FR", "PRENOM_FR", "SEX", "DATEN", "LIEUN", "FRE_G",
@@ -23,7 +25,7 @@ const char* const kIdentity[] = {"NOM", "PRENOM", "NOM_FR", "PRENOM_FR", "SEX", 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   const int students = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int classes = argc > 2 ? std::atoi(argv[2]) : 40;
   if (students < 1 || classes < 1) {
@@ -98,3 +100,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(folder);
   return 0;
 }
+
+}  // namespace eleve
+
+int main(int argc, char** argv) { return eleve::Main(argc, argv); }

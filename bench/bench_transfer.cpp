@@ -14,6 +14,8 @@
 #include "TempDir.h"
 #include "TransferRun.h"
 
+namespace eleve {
+
 namespace {
 
 void Measure(const char* name, int students, int classes, int repeats) {
@@ -47,8 +49,12 @@ void Measure(const char* name, int students, int classes, int repeats) {
 
 }  // namespace
 
-int main() {
+int Main() {
   Measure("sample school (4x30)", 120, 4, 5);
   Measure("10,000 students (40 cl)", 10000, 40, 3);
   return 0;
 }
+
+}  // namespace eleve
+
+int main() { return eleve::Main(); }

@@ -17,7 +17,9 @@
 #include "Unit1.h"
 #include "Unit3.h"
 
-int main(int argc, char** argv) {
+namespace eleve {
+
+int Main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: bench_window SOURCE TARGET SCHOOL_CODE\n");
     return 64;
@@ -48,3 +50,7 @@ int main(int argc, char** argv) {
   std::printf("written=%d classes=%d click=%.3f\n", Form2.RecordsPosted(), Form2.ClassOrdinal(), seconds);
   return Form2.RecordsPosted() > 0 ? 0 : 1;
 }
+
+}  // namespace eleve
+
+int main(int argc, char** argv) { return eleve::Main(argc, argv); }

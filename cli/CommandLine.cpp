@@ -4,6 +4,8 @@
 
 #include "Utf8Text.h"
 
+namespace eleve {
+
 namespace {
 
 // The school code box takes at most this many characters.
@@ -66,3 +68,5 @@ std::string UsageText() {
          "رموز الخروج: 0 انتهت العملية، 1 خطأ أثناء النقل، 2 رسالة عند البدء،\n"
          "64 استعمال خاطئ، 130 توقف بطلب من المستخدم.\n";
 }
+
+}  // namespace eleve

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace eleve {
+
 struct CommandLine {
   std::string source = "C:\\KORVAN3\\data.ib";
   std::string target = "C:\\BD_VUVO\\ELEVE.DB";
@@ -21,3 +23,5 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
 
 // The text --help prints.
 std::string UsageText();
+
+}  // namespace eleve

@@ -2,6 +2,8 @@
 
 #include "OldSourceNote.h"
 
+namespace eleve {
+
 namespace {
 
 constexpr int kBarWidth = 30;
@@ -12,19 +14,19 @@ const char* const kRestoring = "استرجاع قاعدة البيانات من 
 
 ConsoleView::ConsoleView(const CommandLine& line, const std::atomic<bool>& stopRequested,
                          std::FILE* out, bool drawBar)
-    : line_(line), stop_requested_(stopRequested), out_(out), draw_bar_(drawBar) {}
+    : line_(line), stopRequested_(stopRequested), out_(out), drawBar_(drawBar) {}
 
 void ConsoleView::ShowMessage(const std::string& Title, const std::string& FotmTitle,
                               const std::string& Info) {
   FinishBar();
-  message_shown_ = true;
+  messageShown_ = true;
   std::fprintf(out_, "%s\n%s\n%s\n", FotmTitle.c_str(), Title.c_str(), Info.c_str());
   std::fflush(out_);
 }
 
 void ConsoleView::SetStatusText(const std::string& text) {
   status_ = text;
-  if (draw_bar_) {
+  if (drawBar_) {
     DrawBar();
   } else {
     std::fprintf(out_, "%s\n", text.c_str());
@@ -47,15 +49,15 @@ void ConsoleView::SetProgressPosition(int position) {
 
 void ConsoleView::StepProgress() {
   ++stepped_;
-  if (draw_bar_) DrawBar();
+  if (drawBar_) DrawBar();
 }
 
 void ConsoleView::ProcessPendingEvents() {
-  if (stop_requested_.load()) throw RunInterrupted();
+  if (stopRequested_.load()) throw RunInterrupted();
 }
 
 void ConsoleView::SourceRestoring(int linesReported) {
-  if (!draw_bar_) {
+  if (!drawBar_) {
     if (linesReported == 0) {
       std::fprintf(out_, "%s\n", kRestoring);
       std::fflush(out_);
@@ -71,7 +73,7 @@ void ConsoleView::SourceRestoring(int linesReported) {
   bar.replace(static_cast<std::size_t>(start), kRestoreMarkWidth, kRestoreMarkWidth, '#');
   std::fprintf(out_, "\r[%s] %s\033[K", bar.c_str(), kRestoring);
   std::fflush(out_);
-  bar_open_ = true;
+  barOpen_ = true;
 }
 
 void ConsoleView::SourceNotOpened() {
@@ -89,12 +91,14 @@ void ConsoleView::DrawBar() {
   bar.append(static_cast<std::size_t>(kBarWidth - filled), '.');
   std::fprintf(out_, "\r[%s] %d/%d  %s\033[K", bar.c_str(), shown, maximum_, status_.c_str());
   std::fflush(out_);
-  bar_open_ = true;
+  barOpen_ = true;
 }
 
 void ConsoleView::FinishBar() {
-  if (!bar_open_) return;
+  if (!barOpen_) return;
   std::fputc('\n', out_);
   std::fflush(out_);
-  bar_open_ = false;
+  barOpen_ = false;
 }
+
+}  // namespace eleve

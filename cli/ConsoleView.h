@@ -11,6 +11,8 @@
 #include "CommandLine.h"
 #include "RunView.h"
 
+namespace eleve {
+
 // Raised by ProcessPendingEvents when the user asked to stop; the run calls it
 // only between records, so the record being filled is posted or dropped first.
 class RunInterrupted : public std::runtime_error {
@@ -37,14 +39,14 @@ class ConsoleView : public RunView {
   void StepProgress() override;
   void SetStartEnabled(bool) override {}
   void ProcessPendingEvents() override;
-  bool StopRequested() override { return stop_requested_.load(); }
+  bool StopRequested() override { return stopRequested_.load(); }
   // A status line while a backup is restored; on a terminal, a bar that moves
   // with each line the restore reports.
   void SourceRestoring(int linesReported) override;
   // Adds the line that names an on-disk structure the engine cannot open.
   void SourceNotOpened() override;
 
-  bool MessageShown() const { return message_shown_; }
+  bool MessageShown() const { return messageShown_; }
   // Ends a bar line that is still open, so what follows starts on its own line.
   void FinishBar();
 
@@ -52,12 +54,14 @@ class ConsoleView : public RunView {
   void DrawBar();
 
   const CommandLine& line_;
-  const std::atomic<bool>& stop_requested_;
+  const std::atomic<bool>& stopRequested_;
   std::FILE* out_;
-  bool draw_bar_;
-  bool bar_open_ = false;
-  bool message_shown_ = false;
+  bool drawBar_;
+  bool barOpen_ = false;
+  bool messageShown_ = false;
   int maximum_ = 0;
   int stepped_ = 0;  // students written since the maximum was set
   std::string status_;
 };
+
+}  // namespace eleve

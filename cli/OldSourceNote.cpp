@@ -3,6 +3,8 @@
 #include "source/FirebirdPath.h"
 #include "source/OdsHeader.h"
 
+namespace eleve {
+
 std::optional<std::string> OldSourceNote(const std::string& path) {
   if (IsServerDatabasePath(path)) return std::nullopt;
   const std::optional<OdsVersion> version = ReadOdsVersion(path);
@@ -11,3 +13,5 @@ std::optional<std::string> OldSourceNote(const std::string& path) {
          ") لا يفتحها هذا البرنامج: أعط مسار الخادم الذي يخدم الملف (مثل host:C:\\KORVAN3\\data.ib)"
          " أو نسخة احتياطية gbak تصنع على جهاز المؤسسة";
 }
+
+}  // namespace eleve

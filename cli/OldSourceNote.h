@@ -6,6 +6,10 @@
 #include <optional>
 #include <string>
 
+namespace eleve {
+
 // The line (Arabic, one line, no line break) for the source at path; nothing
 // when path is no local database file or its structure is one the engine opens.
 std::optional<std::string> OldSourceNote(const std::string& path);
+
+}  // namespace eleve

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <ctime>
 
+namespace eleve {
+
 namespace {
 
 sigset_t StopSet() {
@@ -34,3 +36,5 @@ StopSignals::~StopSignals() {
   done_.store(true);
   waiter_.join();
 }
+
+}  // namespace eleve

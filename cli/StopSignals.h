@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+namespace eleve {
+
 class StopSignals {
  public:
   // Must be made before any other thread starts, so that all of them inherit
@@ -23,3 +25,5 @@ class StopSignals {
   std::atomic<bool> done_{false};
   std::thread waiter_;
 };
+
+}  // namespace eleve

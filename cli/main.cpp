@@ -21,6 +21,8 @@
 #define ELEVE_VERSION "0"
 #endif
 
+namespace eleve {
+
 namespace {
 
 enum ExitCode {
@@ -59,7 +61,7 @@ int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   // First of all, before the database engine can start a thread of its own.
   StopSignals stopSignals;
   std::setlocale(LC_ALL, "");
@@ -80,3 +82,7 @@ int main(int argc, char** argv) {
   }
   return Transfer(*line, stopSignals.Requested());
 }
+
+}  // namespace eleve
+
+int main(int argc, char** argv) { return eleve::Main(argc, argv); }

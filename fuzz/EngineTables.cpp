@@ -12,6 +12,8 @@
 #include "SampleTarget.h"
 #include "SampleTargetLayout.h"
 
+namespace eleve {
+
 namespace {
 
 // Every type the engine creates; the blob kinds keep a few bytes in the record.
@@ -108,3 +110,5 @@ std::vector<EngineTable> MakeEngineTables(const std::string& folder) {
   tables.push_back(Collect(folder, "chain.db", 400, 3));
   return tables;
 }
+
+}  // namespace eleve

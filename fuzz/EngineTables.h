@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace eleve {
+
 struct EngineTable {
   std::string name;      // file name of the table, e.g. "types.db"
   std::string bytes;     // the .DB as written
@@ -21,3 +23,5 @@ std::vector<EngineTable> MakeEngineTables(const std::string& folder);
 
 // The bytes of a whole file; std::runtime_error when unreadable.
 std::string ReadWholeFile(const std::string& path);
+
+}  // namespace eleve

@@ -2,6 +2,6 @@
 #include "ParadoxFuzzEntries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ReadIndexBytes(data, size);
+  eleve::ReadIndexBytes(data, size);
   return 0;
 }

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace eleve {
+
 class MemoryFile {
  public:
   MemoryFile(const uint8_t* data, size_t size) {
@@ -35,3 +37,5 @@ class MemoryFile {
   int fd_ = -1;
   std::string path_;
 };
+
+}  // namespace eleve

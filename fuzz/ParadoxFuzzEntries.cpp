@@ -7,6 +7,8 @@
 #include "paradox/ParadoxReader.h"
 #include "paradox/internal/ParadoxValidity.h"
 
+namespace eleve {
+
 FuzzReadOutcome ReadTableBytes(const uint8_t* data, size_t size) {
   const MemoryFile file(data, size);
   FuzzReadOutcome outcome;
@@ -57,3 +59,5 @@ FuzzReadOutcome ReadValidityBytes(const uint8_t* data, size_t size) {
   }
   return outcome;
 }
+
+}  // namespace eleve

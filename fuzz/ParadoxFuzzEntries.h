@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace eleve {
+
 // How a read of hostile bytes ended. Anything but a DataError (another
 // exception, a crash, a sanitizer report) escapes and is a fault.
 struct FuzzReadOutcome {
@@ -25,3 +27,5 @@ FuzzReadOutcome ReadIndexBytes(const uint8_t* data, size_t size);
 
 // A validity file (.VAL): entries and the field list.
 FuzzReadOutcome ReadValidityBytes(const uint8_t* data, size_t size);
+
+}  // namespace eleve

@@ -2,6 +2,6 @@
 #include "ParadoxFuzzEntries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ReadValidityBytes(data, size);
+  eleve::ReadValidityBytes(data, size);
   return 0;
 }

@@ -7,7 +7,9 @@
 #include "Unit1.h"
 #include "Unit3.h"
 
-int main(int argc, char** argv) {
+namespace eleve {
+
+int Main(int argc, char** argv) {
   EleveApplication application(argc, argv);
   application.setWindowIcon(ProgramIcon());
 
@@ -19,3 +21,7 @@ int main(int argc, char** argv) {
   application.exec();
   return 0;
 }
+
+}  // namespace eleve
+
+int main(int argc, char** argv) { return eleve::Main(argc, argv); }

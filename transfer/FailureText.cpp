@@ -1,5 +1,7 @@
 #include "FailureText.h"
 
+namespace eleve {
+
 namespace {
 
 // Walks down a chain of nested failures; keeps the innermost message that is not empty.
@@ -37,3 +39,5 @@ std::string GeneralErrorText(std::string_view message) {
   text.push_back('.');
   return text;
 }
+
+}  // namespace eleve

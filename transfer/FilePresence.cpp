@@ -5,6 +5,8 @@
 
 #include "source/FirebirdPath.h"
 
+namespace eleve {
+
 bool FileExistsAt(const std::string& path) {
   if (path.empty()) return false;
   std::error_code error;
@@ -15,3 +17,5 @@ bool FileExistsAt(const std::string& path) {
 bool SourceExistsAt(const std::string& path) {
   return IsServerDatabasePath(path) || FileExistsAt(path);
 }
+
+}  // namespace eleve

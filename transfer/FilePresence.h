@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace eleve {
+
 // True when path names a regular file (following links). Devices, pipes and
 // sockets count as no file: none of them can be a table or a database file,
 // and opening a pipe could wait for ever.
@@ -13,3 +15,5 @@ bool FileExistsAt(const std::string& path);
 // a server (host:path, inet://...) names no file here, so it passes and the
 // connect tells; any other path must name a file (FileExistsAt).
 bool SourceExistsAt(const std::string& path);
+
+}  // namespace eleve

@@ -5,6 +5,8 @@
 
 #include "common/RegionalSettings.h"
 
+namespace eleve {
+
 std::string MoyToText(double value) { return MoyToText(value, RegionalSettings::Current()); }
 
 std::string MoyToText(double value, const RegionalSettings& settings) {
@@ -21,3 +23,5 @@ const std::string& MarkTexts::Of(double mark) {
   if (texts_.size() >= kMostKept) texts_.clear();
   return texts_.emplace(bits, MoyToText(mark)).first->second;
 }
+
+}  // namespace eleve

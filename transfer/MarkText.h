@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_map>
 
+namespace eleve {
+
 class RegionalSettings;
 
 // value >= 0 in the general 15-digit number format with the user's decimal
@@ -25,3 +27,5 @@ class MarkTexts {
  private:
   std::unordered_map<uint64_t, std::string> texts_;
 };
+
+}  // namespace eleve

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace eleve {
+
 class RunView {
  public:
   virtual ~RunView() = default;
@@ -37,3 +39,5 @@ class RunView {
   // headless command adds what it can tell of the file; the window nothing.
   virtual void SourceNotOpened() {}
 };
+
+}  // namespace eleve

@@ -15,6 +15,8 @@
 #include "common/DataError.h"
 #include "source/FirebirdRestore.h"
 
+namespace eleve {
+
 const char* const kSourceCopyPrefix = "eleve-source-copy-";
 
 namespace {
@@ -102,3 +104,5 @@ SourceCopy::~SourceCopy() {
   std::error_code ignored;
   fs::remove_all(folder_, ignored);
 }
+
+}  // namespace eleve

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace eleve {
+
 class SourceCopy {
  public:
   // Makes the private folder and restores the backup there (the backup is
@@ -32,3 +34,5 @@ void RemoveLeftoverSourceCopies();
 
 // The name every copy folder starts with, in the system's temporary folder.
 extern const char* const kSourceCopyPrefix;
+
+}  // namespace eleve

@@ -2,6 +2,8 @@
 
 #include "source/SourceStatements.h"
 
+namespace eleve {
+
 SourceDatasets::SourceDatasets()
     : db(),
       TOTB(db, "TOTB", source_statements::kTotb),
@@ -17,3 +19,5 @@ void SourceDatasets::OpenDatasets() {
   TOTE.Open();
   TOTN.Open();
 }
+
+}  // namespace eleve

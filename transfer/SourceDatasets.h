@@ -7,6 +7,8 @@
 
 #include "source/SourceDatabase.h"
 
+namespace eleve {
+
 struct SourceDatasets {
   SourceDatasets();
 
@@ -21,3 +23,5 @@ struct SourceDatasets {
   SourceDataset TOTN;
   SourceQuery fibQuery;
 };
+
+}  // namespace eleve

@@ -4,6 +4,8 @@
 
 #include "common/RegionalSettings.h"
 
+namespace eleve {
+
 std::string StreamOfCode(std::string_view code) {
   std::optional<int32_t> number = ParseWholeNumber(code);
   if (!number) return std::string();
@@ -15,3 +17,5 @@ std::string StreamOfCode(std::string_view code) {
     default: return std::string();
   }
 }
+
+}  // namespace eleve

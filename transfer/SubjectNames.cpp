@@ -1,5 +1,7 @@
 #include "SubjectNames.h"
 
+namespace eleve {
+
 // Variants that recur within a subject are kept as they stand, so that the
 // table reads the same as the pedagogy program's lists.
 const std::array<std::array<std::string_view, 5>, 26> SubjectNames = {{
@@ -64,3 +66,5 @@ bool MatchSubject(uint8_t k, std::string_view name) {
   }
   return false;
 }
+
+}  // namespace eleve

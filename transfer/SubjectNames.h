@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace eleve {
+
 // SubjectNames[k - 1][v - 1] is variant v of subject k (UTF-8, stored exactly as
 // the pedagogy program spells it: blanks, article and letter forms included).
 extern const std::array<std::array<std::string_view, 5>, 26> SubjectNames;
@@ -80,3 +82,5 @@ class ClassSubjects {
   static constexpr int8_t kNone = -2;
   std::array<int8_t, kCount + 1> found_;
 };
+
+}  // namespace eleve

@@ -10,6 +10,8 @@
 #include "Streams.h"
 #include "Utf8Text.h"
 
+namespace eleve {
+
 namespace {
 
 // The three texts of a start request's message: main text, caption, hint line.
@@ -108,7 +110,6 @@ constexpr std::array<const char*, 13> kExamMarkColumns = {
 constexpr std::array<const char*, 17> kClassSubjectColumns = {
     nullptr, "MA1", "MA2",  "MA3",  "MA4",  "MA5",  "MA6",  "MA7",  "MA8",
     "MA9",   "MA10", "MA11", "MA12", "MA13", "MA14", "MA15", "MA16"};
-
 
 void Show(RunView& view, const StartMessage& message) {
   view.ShowMessage(message.Title, message.FotmTitle, message.Info);
@@ -217,21 +218,21 @@ bool TransferRun::StudentCodesKeepKeyOrder() {
 
 void TransferRun::ExportNotes() {
   // TOTB's row (and each class's row) may differ from the last run's.
-  exam_slots_.Forget();
+  examSlots_.Forget();
   fibQuery.ExecQuery();
   const int32_t studentCount = fibQuery.FieldByName("toteleve").AsInteger();
   fibQuery.Close();
 
-  progress_position_ = 0;
+  progressPosition_ = 0;
   view_.SetProgressPosition(0);
-  progress_max_ = studentCount > 0 ? studentCount : 0;
-  view_.SetProgressMax(progress_max_);
+  progressMax_ = studentCount > 0 ? studentCount : 0;
+  view_.SetProgressMax(progressMax_);
 
   TotC.Open();
   TotC.First();
   IndexEtu = 0;
   IndexDivi = 0;
-  records_posted_ = 0;
+  recordsPosted_ = 0;
   view_.SetStartEnabled(false);
 
   // Forgotten however the class loop ends: the rows may have moved by the
@@ -239,13 +240,13 @@ void TransferRun::ExportNotes() {
   struct ForgetRows {
     TransferRun& run;
     ~ForgetRows() {
-      run.exam_slots_.Forget();
-      run.class_subjects_.Forget();
+      run.examSlots_.Forget();
+      run.classSubjects_.Forget();
     }
   } forgetRows{*this};
 
   while (!TotC.Eof()) {
-    class_subjects_.Forget();  // a new class row: its subject names are read again
+    classSubjects_.Forget();  // a new class row: its subject names are read again
     view_.SetStatusText(kClassStatus + TotC.FieldByName("CAPC").AsString());
     view_.ProcessPendingEvents();
     ++IndexDivi;
@@ -257,7 +258,7 @@ void TransferRun::ExportNotes() {
       SetMoys3AnneExam();
       SetMoysTrimestriele();
       Table1.Post();
-      ++records_posted_;
+      ++recordsPosted_;
       TOTE.Next();
       StepProgressWithinMaximum();
       view_.ProcessPendingEvents();
@@ -266,7 +267,7 @@ void TransferRun::ExportNotes() {
     TotC.Next();
   }
 
-  progress_position_ = 0;
+  progressPosition_ = 0;
   view_.SetProgressPosition(0);
   view_.SetStatusText(kRunFinished);
 }
@@ -275,8 +276,8 @@ void TransferRun::StepProgressWithinMaximum() {
   // Students of the level whose class has no row among the classes are
   // counted but not written, and the reverse can happen when rows change
   // between the count and the walk: the bar then stays at its maximum.
-  if (progress_position_ >= progress_max_) return;
-  ++progress_position_;
+  if (progressPosition_ >= progressMax_) return;
+  ++progressPosition_;
   view_.StepProgress();
 }
 
@@ -314,7 +315,7 @@ void TransferRun::SetStandardInfo() {
 void TransferRun::SetMoys3AnneExam() {
   for (const AnnualStep& step : kAnnualSteps) {
     const double average = step.average ? TOTE.FieldByName(step.average).AsFloat() : 0.0;
-    PutText(step.averageColumn, mark_texts_.Of(average));
+    PutText(step.averageColumn, markTexts_.Of(average));
     if (step.examColumn) PutText(step.examColumn, ExamMoy(step.subject));
   }
 }
@@ -322,10 +323,10 @@ void TransferRun::SetMoys3AnneExam() {
 std::string TransferRun::ExamMoy(uint8_t k) {
   // The slot of subject k depends only on TOTB's row, which stands still for
   // the whole run.
-  const int slot = exam_slots_.SlotOf(
+  const int slot = examSlots_.SlotOf(
       k, [this](int n) { return TOTB.FieldByName(kExamSubjectColumns[static_cast<size_t>(n)]).AsString(); });
   if (slot == 0) return std::string();
-  return mark_texts_.Of(TOTE.FieldByName(kExamMarkColumns[static_cast<size_t>(slot)]).AsFloat());
+  return markTexts_.Of(TOTE.FieldByName(kExamMarkColumns[static_cast<size_t>(slot)]).AsFloat());
 }
 
 void TransferRun::SetMoysTrimestriele() {
@@ -336,13 +337,13 @@ void TransferRun::SetMoysTrimestriele() {
     if (idmat >= 1 && idmat <= ClassSubjects::kCount) {
       // Which subject the class's name number idmat is depends only on TotC's
       // row: within a class it is found once.
-      const int found = class_subjects_.IndexOf(idmat, kTrimesterSubjectNumbers, [this](int number) {
+      const int found = classSubjects_.IndexOf(idmat, kTrimesterSubjectNumbers, [this](int number) {
         return TotC.FieldByName(kClassSubjectColumns[static_cast<size_t>(number)]).AsString();
       });
       if (found >= 0) {
         const TrimesterSubject& subject = kTrimesterSubjects[static_cast<size_t>(found)];
         for (std::size_t t = 0; t < kTrimesterAverages.size(); ++t) {
-          PutText(subject.columns[t], mark_texts_.Of(TOTN.FieldByName(kTrimesterAverages[t]).AsFloat()));
+          PutText(subject.columns[t], markTexts_.Of(TOTN.FieldByName(kTrimesterAverages[t]).AsFloat()));
         }
       }
     }
@@ -357,3 +358,5 @@ std::string TransferRun::PadIndexEtu(int32_t AIndexEtu) {
   if (AIndexEtu < 1000) return "0" + digits;
   return digits;
 }
+
+}  // namespace eleve

@@ -15,6 +15,8 @@
 #include "SourceDatasets.h"
 #include "SubjectNames.h"
 
+namespace eleve {
+
 class SourceCopy;
 
 class TransferRun : protected SourceDatasets {
@@ -43,7 +45,7 @@ class TransferRun : protected SourceDatasets {
   // Classes walked by the last run (the class ordinal it reached).
   int32_t ClassOrdinal() const { return IndexDivi; }
   // Records posted by the last run, counted as each Post returns.
-  int32_t RecordsPosted() const { return records_posted_; }
+  int32_t RecordsPosted() const { return recordsPosted_; }
 
  protected:
   // The data components the run owns for its whole life: the source's
@@ -72,13 +74,13 @@ class TransferRun : protected SourceDatasets {
   // (`TOTB`'s row), which of the class's subject names is which subject
   // (`TotC`'s row), and the mark texts already made. ExportNotes forgets the
   // first when it starts and the second at each class.
-  ExamSlots exam_slots_;
-  ClassSubjects class_subjects_;
-  MarkTexts mark_texts_;
+  ExamSlots examSlots_;
+  ClassSubjects classSubjects_;
+  MarkTexts markTexts_;
 
-  int32_t records_posted_ = 0;
-  int32_t progress_position_ = 0;  // what the bar shows, as the run set it
-  int32_t progress_max_ = 0;
+  int32_t recordsPosted_ = 0;
+  int32_t progressPosition_ = 0;  // what the bar shows, as the run set it
+  int32_t progressMax_ = 0;
 
  public:
   int32_t IndexEtu = 0;  // ordinal of the student being filled, over the whole run
@@ -86,3 +88,5 @@ class TransferRun : protected SourceDatasets {
  private:
   RunView& view_;
 };
+
+}  // namespace eleve

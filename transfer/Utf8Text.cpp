@@ -2,6 +2,8 @@
 
 #include "common/Utf8.h"
 
+namespace eleve {
+
 std::string CharacterAt(std::string_view text, std::size_t index) {
   std::size_t pos = 0;
   for (std::size_t i = 0; pos < text.size(); ++i) {
@@ -17,3 +19,5 @@ std::string FirstCharacters(std::string_view text, std::size_t count) {
   for (std::size_t i = 0; i < count && pos < text.size(); ++i) pos += Utf8CharacterLength(text, pos);
   return std::string(text.substr(0, pos));
 }
+
+}  // namespace eleve

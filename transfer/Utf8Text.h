@@ -6,9 +6,13 @@
 #include <string>
 #include <string_view>
 
+namespace eleve {
+
 // The character at position index (0 is the first), or empty text when the
 // text is shorter. A character is one code point with all its bytes.
 std::string CharacterAt(std::string_view text, std::size_t index);
 
 // The first count characters of text (all of it when it is shorter).
 std::string FirstCharacters(std::string_view text, std::size_t count);
+
+}  // namespace eleve

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <algorithm>
 
+namespace eleve {
+
 AnchorKeeper::AnchorKeeper(QWidget* container) : QObject(container), container_(container) {
   container->installEventFilter(this);
 }
@@ -59,3 +61,5 @@ bool AnchorKeeper::eventFilter(QObject* watched, QEvent* event) {
   if (watched == container_ && event->type() == QEvent::Resize) Apply();
   return QObject::eventFilter(watched, event);
 }
+
+}  // namespace eleve

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <vector>
 
+namespace eleve {
+
 class AnchorKeeper : public QObject {
  public:
   enum Edge { Left = 1, Top = 2, Right = 4, Bottom = 8 };
@@ -39,3 +41,5 @@ class AnchorKeeper : public QObject {
   QWidget* container_;
   std::vector<Kept> kept_;
 };
+
+}  // namespace eleve

@@ -1,5 +1,7 @@
 #include "AutoSizeLabel.h"
 
+namespace eleve {
+
 AutoSizeLabel::AutoSizeLabel(QWidget* parent) : QLabel(parent) {
   setWordWrap(false);
   // Its texts come from data (a class name): shown as they stand, never as markup.
@@ -17,3 +19,5 @@ void AutoSizeLabel::FitToText() {
   const QSize hint = sizeHint();
   setGeometry(right - hint.width(), g.y(), hint.width(), hint.height());
 }
+
+}  // namespace eleve

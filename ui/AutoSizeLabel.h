@@ -5,6 +5,8 @@
 
 #include <QLabel>
 
+namespace eleve {
+
 class AutoSizeLabel : public QLabel {
  public:
   explicit AutoSizeLabel(QWidget* parent);
@@ -15,3 +17,5 @@ class AutoSizeLabel : public QLabel {
   // Fits the label to its present text and font keeping the right edge.
   void FitToText();
 };
+
+}  // namespace eleve

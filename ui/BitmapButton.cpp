@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QKeyEvent>
 
+namespace eleve {
+
 BitmapButton::BitmapButton(QWidget* parent) : QPushButton(parent) {}
 
 void BitmapButton::SetPictureStrip(const QPixmap& strip) {
@@ -23,3 +25,5 @@ void BitmapButton::keyPressEvent(QKeyEvent* event) {
   }
   QPushButton::keyPressEvent(event);
 }
+
+}  // namespace eleve

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+namespace eleve {
+
 class BitmapButton : public QPushButton {
  public:
   explicit BitmapButton(QWidget* parent);
@@ -16,3 +18,5 @@ class BitmapButton : public QPushButton {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 };
+
+}  // namespace eleve

@@ -2,6 +2,8 @@
 
 #include "GeneralErrorBox.h"
 
+namespace eleve {
+
 EleveApplication::EleveApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // The installed desktop entry's name, so a desktop links the window to its
   // menu entry and icon.
@@ -16,3 +18,5 @@ bool EleveApplication::notify(QObject* receiver, QEvent* event) {
     return false;
   }
 }
+
+}  // namespace eleve

@@ -5,9 +5,13 @@
 
 #include <QApplication>
 
+namespace eleve {
+
 class EleveApplication : public QApplication {
  public:
   EleveApplication(int& argc, char** argv);
 
   bool notify(QObject* receiver, QEvent* event) override;
 };
+
+}  // namespace eleve

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+namespace eleve {
+
 FormEdit::FormEdit(QWidget* parent) : QLineEdit(parent) {
   // Right-to-left reading: the text stands against the right edge of the box,
   // whatever the direction of the text itself.
@@ -17,3 +19,5 @@ void FormEdit::keyPressEvent(QKeyEvent* event) {
   }
   QLineEdit::keyPressEvent(event);
 }
+
+}  // namespace eleve

@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 
+namespace eleve {
+
 class FormEdit : public QLineEdit {
  public:
   explicit FormEdit(QWidget* parent);
@@ -11,3 +13,5 @@ class FormEdit : public QLineEdit {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 };
+
+}  // namespace eleve

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QWidget>
 
+namespace eleve {
+
 QFont FormFont(int pixelHeight, bool bold) {
   QFont font;
   // Tahoma is what the windows are laid out for; the others carry Arabic
@@ -26,3 +28,5 @@ void SetTextColour(QWidget* w, const QColor& colour) {
   palette.setColor(QPalette::WindowText, colour);
   w->setPalette(palette);
 }
+
+}  // namespace eleve

@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace eleve {
+
 // The form font at the given character height in pixels.
 QFont FormFont(int pixelHeight, bool bold = false);
 
@@ -15,3 +17,5 @@ void PaintBackground(QWidget* w, const QColor& colour);
 
 // Sets the colour w's text (label or button caption) is drawn in.
 void SetTextColour(QWidget* w, const QColor& colour);
+
+}  // namespace eleve

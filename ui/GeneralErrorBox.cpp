@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+namespace eleve {
+
 QString ApplicationTitle(const QString& programFileName) {
   QString name = QFileInfo(programFileName).fileName();
   const qsizetype stop = name.indexOf(QLatin1Char('.'));
@@ -21,3 +23,5 @@ void ShowGeneralError(std::exception_ptr failure) {
   box.setTextFormat(Qt::PlainText);  // a failure text is shown as it stands, never as markup
   box.exec();
 }
+
+}  // namespace eleve

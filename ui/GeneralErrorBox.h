@@ -9,6 +9,8 @@
 
 #include "FailureText.h"
 
+namespace eleve {
+
 // The application's title from the program file's name: the name up to its
 // first full stop, the first letter as it stands, every later letter in lower case.
 QString ApplicationTitle(const QString& programFileName);
@@ -26,3 +28,5 @@ void RunGuarded(Handler&& handler) {
     ShowGeneralError(std::current_exception());
   }
 }
+
+}  // namespace eleve

@@ -10,6 +10,8 @@
 #include "Pictures.h"
 #include "Unit3.h"
 
+namespace eleve {
+
 namespace {
 
 const QColor kWhite(0xFF, 0xFF, 0xFF);
@@ -260,3 +262,5 @@ void MainWindowView::KeepOuterMinimum() {
                       std::max(0, kOuterMinHeight - frame.height()));
   if (minimum != minimumSize()) setMinimumSize(minimum);
 }
+
+}  // namespace eleve

@@ -16,6 +16,8 @@
 #include "PathEdit.h"
 #include "RunView.h"
 
+namespace eleve {
+
 class TDlgs;
 
 class MainWindowView : public QWidget, public RunView {
@@ -85,3 +87,5 @@ class MainWindowView : public QWidget, public RunView {
   QString lastChosenFile_;
   bool centred_ = false;
 };
+
+}  // namespace eleve

@@ -7,6 +7,8 @@
 
 #include "Pictures.h"
 
+namespace eleve {
+
 PathEdit::PathEdit(QWidget* parent) : FormEdit(parent), button_(new QToolButton(this)) {
   button_->setAutoRaise(true);
   button_->setFocusPolicy(Qt::NoFocus);
@@ -40,3 +42,5 @@ void PathEdit::PlaceButton() {
   // Child geometry is not mirrored: x = frame is the left end in either direction.
   button_->setGeometry(frame, frame, kButtonWidth, std::max(0, height() - 2 * frame));
 }
+
+}  // namespace eleve

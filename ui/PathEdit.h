@@ -6,6 +6,8 @@
 
 #include "FormEdit.h"
 
+namespace eleve {
+
 class PathEdit : public FormEdit {
  public:
   static constexpr int kButtonWidth = 15;
@@ -24,3 +26,5 @@ class PathEdit : public FormEdit {
 
   QToolButton* button_;
 };
+
+}  // namespace eleve

@@ -6,6 +6,8 @@
 
 #include "common/DataError.h"
 
+namespace eleve {
+
 namespace {
 
 // Renders one of our SVG resources onto a transparent picture of the given size.
@@ -34,3 +36,5 @@ QIcon ProgramIcon() {
   for (int side : {16, 24, 32, 48}) icon.addPixmap(Render("program.svg", QSize(side, side)));
   return icon;
 }
+
+}  // namespace eleve

@@ -6,12 +6,14 @@
 #include "MainWindowView.h"
 #include "TransferRun.h"
 
+namespace eleve {
+
 class TForm2 : public MainWindowView, public TransferRun {
  public:
   explicit TForm2(QWidget* parent = nullptr);
 
   // True from the press of Start until the start request has returned.
-  bool StartRequestRunning() const { return start_request_running_; }
+  bool StartRequestRunning() const { return startRequestRunning_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -21,6 +23,8 @@ class TForm2 : public MainWindowView, public TransferRun {
   // a close asked for meanwhile is carried out once it has returned.
   void RzBitBtn1Click(QObject* Sender);
 
-  bool start_request_running_ = false;
-  bool close_requested_ = false;
+  bool startRequestRunning_ = false;
+  bool closeRequested_ = false;
 };
+
+}  // namespace eleve

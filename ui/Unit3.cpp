@@ -8,6 +8,8 @@
 #include "FormLook.h"
 #include "Pictures.h"
 
+namespace eleve {
+
 namespace {
 
 const QColor kWhite(0xFF, 0xFF, 0xFF);
@@ -117,3 +119,5 @@ void TDlgs::PlaceFirstTime() {
   y = std::max(y, desktop.y());
   move(x, y);
 }
+
+}  // namespace eleve

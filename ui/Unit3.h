@@ -9,6 +9,8 @@
 
 #include "BitmapButton.h"
 
+namespace eleve {
+
 class TDlgs : public QDialog {
  public:
   // mainWindow: the window the dialog is centred over the first time it shows.
@@ -40,3 +42,5 @@ class TDlgs : public QDialog {
   QWidget* mainWindow_;
   bool placed_ = false;
 };
+
+}  // namespace eleve

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace eleve {
+
 // Days from 1970-01-01 to the date (negative before it), in eras of 400 years
 // counted from 1 March, so that a leap day ends its year.
 constexpr int64_t DaysFromCivil(int year, int month, int day) {
@@ -41,3 +43,5 @@ constexpr CivilDay CivilFromDays(int64_t days) {
 
 static_assert(DaysFromCivil(1970, 1, 1) == 0);
 static_assert(DaysFromCivil(2000, 3, 1) == 11017);
+
+}  // namespace eleve

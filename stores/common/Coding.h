@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace eleve {
+
 inline uint16_t ReadWord(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
 
 inline uint32_t ReadLong(const uint8_t* at) {
@@ -37,3 +39,5 @@ inline void WriteWord(std::string& bytes, size_t at, uint16_t value) {
 inline void WriteLong(std::string& bytes, size_t at, uint32_t value) {
   WriteLong(reinterpret_cast<uint8_t*>(bytes.data()) + at, value);
 }
+
+}  // namespace eleve

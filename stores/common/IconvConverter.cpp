@@ -4,6 +4,8 @@
 
 #include "common/DataError.h"
 
+namespace eleve {
+
 IconvConverter::IconvConverter(const std::string& to, const std::string& from)
     : cd_(iconv_open(to.c_str(), from.c_str())) {
   if (cd_ == reinterpret_cast<iconv_t>(-1)) {
@@ -59,3 +61,5 @@ std::array<std::string, 128> SingleByteUpperHalf(IconvConverter& toUtf8) {
   }
   return table;
 }
+
+}  // namespace eleve

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace eleve {
+
 class IconvConverter {
  public:
   // Opens the conversion; DataError when iconv knows no conversion between them.
@@ -32,3 +34,5 @@ class IconvConverter {
 // once (toUtf8 converts from that set into UTF-8); empty where iconv refuses
 // the byte. With it a text decodes without an iconv call per character.
 std::array<std::string, 128> SingleByteUpperHalf(IconvConverter& toUtf8);
+
+}  // namespace eleve

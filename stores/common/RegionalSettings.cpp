@@ -11,6 +11,8 @@
 #include <limits>
 #include <utility>
 
+namespace eleve {
+
 namespace {
 
 // The short date format derived from a locale's date format (a strftime
@@ -125,9 +127,9 @@ int DaysInMonth(int y, int m) {
 
 RegionalSettings::RegionalSettings(char decimalSeparator, std::string shortDateFormat,
                                    std::string longTimeFormat)
-    : decimal_separator_(decimalSeparator),
-      short_date_format_(std::move(shortDateFormat)),
-      long_time_format_(std::move(longTimeFormat)) {}
+    : decimalSeparator_(decimalSeparator),
+      shortDateFormat_(std::move(shortDateFormat)),
+      longTimeFormat_(std::move(longTimeFormat)) {}
 
 std::optional<RegionalSettings> RegionalSettings::OfLocale(const std::string& name) {
   const locale_t loc = newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(0));
@@ -207,7 +209,7 @@ std::string RegionalSettings::FormatGeneral(double value) const {
   if (p10 >= -3 && p10 <= 15) {
     if (p10 <= 0) {
       out += '0';
-      out += decimal_separator_;
+      out += decimalSeparator_;
       out.append(static_cast<size_t>(-p10), '0');
       out += kept;
     } else {
@@ -216,14 +218,14 @@ std::string RegionalSettings::FormatGeneral(double value) const {
         out.append(static_cast<size_t>(p10 - n), '0');
       } else {
         out += kept.substr(0, static_cast<size_t>(p10));
-        out += decimal_separator_;
+        out += decimalSeparator_;
         out += kept.substr(static_cast<size_t>(p10));
       }
     }
   } else {
     out += kept[0];
     if (n > 1) {
-      out += decimal_separator_;
+      out += decimalSeparator_;
       out += kept.substr(1);
     }
     out += 'E';
@@ -249,7 +251,7 @@ std::optional<double> RegionalSettings::ParseDecimal(std::string_view text) cons
   std::string canonical;
   for (; i < s.size(); ++i) {
     char c = s[i];
-    if (c == decimal_separator_) {
+    if (c == decimalSeparator_) {
       canonical += '.';
     } else if ((c >= '0' && c <= '9') || c == 'e' || c == 'E' || ((c == '+' || c == '-') && !canonical.empty() &&
                                                                      (canonical.back() == 'e' || canonical.back() == 'E'))) {
@@ -267,11 +269,11 @@ std::optional<double> RegionalSettings::ParseDecimal(std::string_view text) cons
 }
 
 std::string RegionalSettings::FormatDate(const CivilDateTime& date) const {
-  return ApplyPattern(short_date_format_, date);
+  return ApplyPattern(shortDateFormat_, date);
 }
 
 std::string RegionalSettings::FormatTime(const CivilDateTime& value) const {
-  return ApplyPattern(long_time_format_, value);
+  return ApplyPattern(longTimeFormat_, value);
 }
 
 std::string RegionalSettings::FormatDateTime(const CivilDateTime& value) const {
@@ -286,7 +288,7 @@ std::string RegionalSettings::FormatDateTime(const CivilDateTime& value) const {
 std::optional<CivilDateTime> RegionalSettings::ParseDate(std::string_view text) const {
   // Field order from the format: the order of first appearance of d, M, y.
   std::string order;
-  for (char c : short_date_format_)
+  for (char c : shortDateFormat_)
     if ((c == 'd' || c == 'M' || c == 'y') && order.find(c) == std::string::npos) order += c;
   if (order.size() != 3) order = "Mdy";
 
@@ -358,3 +360,5 @@ std::optional<int32_t> ParseWholeNumber(std::string_view text) {
   if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
   return static_cast<int32_t>(value);
 }
+
+}  // namespace eleve

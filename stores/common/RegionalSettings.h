@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace eleve {
+
 // A calendar date with an optional time of day.
 struct CivilDateTime {
   int year = 0;
@@ -43,9 +45,9 @@ class RegionalSettings {
   RegionalSettings(char decimalSeparator, std::string shortDateFormat,
                    std::string longTimeFormat = "HH:mm:ss");
 
-  char DecimalSeparator() const { return decimal_separator_; }
-  const std::string& ShortDateFormat() const { return short_date_format_; }
-  const std::string& LongTimeFormat() const { return long_time_format_; }
+  char DecimalSeparator() const { return decimalSeparator_; }
+  const std::string& ShortDateFormat() const { return shortDateFormat_; }
+  const std::string& LongTimeFormat() const { return longTimeFormat_; }
 
   // A number in the general format of 15 significant digits: "0" for zero,
   // fixed notation for exponents -4..14, else d.dddE[-]x; a minus sign for
@@ -70,11 +72,13 @@ class RegionalSettings {
   std::optional<CivilDateTime> ParseDate(std::string_view text) const;
 
  private:
-  char decimal_separator_;
-  std::string short_date_format_;
-  std::string long_time_format_;
+  char decimalSeparator_;
+  std::string shortDateFormat_;
+  std::string longTimeFormat_;
 };
 
 // A whole number as the field layer reads it: blanks before it, a sign and
 // leading zeros allowed, nothing after the last digit, 32-bit signed range.
 std::optional<int32_t> ParseWholeNumber(std::string_view text);
+
+}  // namespace eleve

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace eleve {
+
 // Bytes in the UTF-8 sequence that starts with lead: 2 for C2..DF, 3 for
 // E0..EF, 4 for F0..F4. ASCII, a continuation byte, and the bytes no
 // well-formed text holds (C0, C1, F5..FF) stand alone: 1.
@@ -32,3 +34,5 @@ constexpr std::size_t Utf8CharacterCount(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size(); pos += Utf8CharacterLength(text, pos)) ++count;
   return count;
 }
+
+}  // namespace eleve

@@ -11,6 +11,8 @@
 #include "paradox/internal/ParadoxIndex.h"
 #include "paradox/ParadoxReader.h"
 
+namespace eleve {
+
 namespace {
 
 // Bytes a field of the type takes in a record; 0 when the caller gives the size.
@@ -210,3 +212,5 @@ void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldS
     CreatePrimaryIndex(path, std::vector<std::pair<uint8_t, uint8_t>>(descriptors.begin(), descriptors.begin() + options.keyFields),
                        keyLength, options, h[ParadoxOffset::ChangeCount1]);
 }
+
+}  // namespace eleve

@@ -9,6 +9,8 @@
 
 #include "paradox/ParadoxFormat.h"
 
+namespace eleve {
+
 struct ParadoxFieldSpec {
   std::string name;  // UTF-8, at most 25 characters, unique without regard to case
   ParadoxType type = ParadoxType::Alpha;
@@ -28,3 +30,5 @@ struct ParadoxCreateOptions {
 // DataError on a bad field list or key, or when a file cannot be written.
 void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldSpec>& fields,
                         const ParadoxCreateOptions& options = {});
+
+}  // namespace eleve

@@ -7,6 +7,8 @@
 #include "common/DataError.h"
 #include "paradox/internal/ParadoxFile.h"
 
+namespace eleve {
+
 int32_t ParadoxHeader::AutoIncrementValue() const { return static_cast<int32_t>(ReadLong(&bytes[ParadoxOffset::AutoIncrement])); }
 
 ParadoxCommonHeader ParadoxCommonHeader::Read(const uint8_t* b) {
@@ -240,3 +242,5 @@ ParadoxBlockChain ReadParadoxBlockChain(int fd, const ParadoxHeader& header, con
   }
   return chain;
 }
+
+}  // namespace eleve

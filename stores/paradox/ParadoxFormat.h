@@ -10,6 +10,8 @@
 
 #include "common/Coding.h"
 
+namespace eleve {
+
 enum class ParadoxType : uint8_t {
   Alpha = 0x01,
   Date = 0x02,
@@ -171,3 +173,5 @@ ParadoxBlockChain ReadParadoxBlockChain(int fd, const ParadoxHeader& header, con
 
 // Records held by the blocks of a chain.
 int64_t ParadoxChainRecords(const ParadoxBlockChain& chain, int recordSize);
+
+}  // namespace eleve

@@ -8,6 +8,8 @@
 #include "paradox/internal/FieldCodec.h"
 #include "paradox/internal/ParadoxFile.h"
 
+namespace eleve {
+
 bool SameColumnName(std::string_view a, std::string_view b) { return SameIgnoringAsciiCase(a, b); }
 
 ParadoxRow::ParadoxRow(std::shared_ptr<const std::vector<std::string>> names, std::vector<std::optional<std::string>> values)
@@ -60,3 +62,5 @@ std::vector<ParadoxRow> ParadoxReader::ReadRows() const {
   }
   return rows;
 }
+
+}  // namespace eleve

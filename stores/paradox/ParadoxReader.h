@@ -11,6 +11,8 @@
 
 #include "paradox/ParadoxFormat.h"
 
+namespace eleve {
+
 class ParadoxRow {
  public:
   // nullopt for a blank (NULL) value; otherwise UTF-8 text: alpha decoded from
@@ -47,3 +49,5 @@ class ParadoxReader {
 
 // Case-insensitive (ASCII letters) comparison of column names.
 bool SameColumnName(std::string_view a, std::string_view b);
+
+}  // namespace eleve

@@ -20,6 +20,8 @@
 #include "paradox/internal/TableFamily.h"
 #include "common/RegionalSettings.h"
 
+namespace eleve {
+
 namespace {
 
 // True for the index files the engine would have to keep in step with the
@@ -234,29 +236,29 @@ void ParadoxTable::Close() {
 
 void ParadoxTable::SetTableName(const std::string& path) {
   if (impl_->state != State::Inactive) throw DataError(name_ + ": Cannot perform this operation on an open dataset");
-  table_name_ = path;
+  tableName_ = path;
 }
 
-const std::string& ParadoxTable::TableName() const { return table_name_; }
+const std::string& ParadoxTable::TableName() const { return tableName_; }
 
 void ParadoxTable::CheckBeforeEmptying() {
   Impl& impl = *impl_;
   if (impl.state != State::Inactive) throw DataError(name_ + ": Cannot perform this operation on an open dataset");
   impl.keyOrder.reset();
   // The checks of emptying itself, the lock taken and released again.
-  const CheckedTable table = OpenChecked(name_, table_name_);
+  const CheckedTable table = OpenChecked(name_, tableName_);
   impl.layout = table.file->Header();
   const std::string& indexPath = table.primaryIndex;
   if (!indexPath.empty()) ParadoxKeyedBlocks::CheckIndexesWritable(impl.layout, indexPath);
   // What Open reads of the emptied table besides its header.
-  if (const auto validity = ValidityFileBeside(table_name_)) ParadoxValidity::Load(*validity);
+  if (const auto validity = ValidityFileBeside(tableName_)) ParadoxValidity::Load(*validity);
   impl.LoadColumns();
   if (!indexPath.empty()) impl.keyOrder.emplace(ParadoxKeyedBlocks::KeyOrder(impl.layout));
 }
 
 void ParadoxTable::EmptyTable() {
   if (impl_->state != State::Inactive) throw DataError(name_ + ": Cannot perform this operation on an open dataset");
-  const CheckedTable table = OpenChecked(name_, table_name_);
+  const CheckedTable table = OpenChecked(name_, tableName_);
   ParadoxDataFile& file = *table.file;
   const ParadoxHeader& header = file.Header();
   // The header alone stays: record and block counters zero, every other byte
@@ -276,7 +278,7 @@ void ParadoxTable::EmptyTable() {
 void ParadoxTable::Open() {
   if (impl_->state != State::Inactive) return;
   Impl& impl = *impl_;
-  OpenTable table = OpenForAppending(name_, table_name_);
+  OpenTable table = OpenForAppending(name_, tableName_);
   impl.layout = table.file->Header();
   impl.LoadColumns();
   impl.required.assign(impl.codecs.size(), false);
@@ -370,3 +372,5 @@ ParadoxTable::State ParadoxTable::GetState() const { return impl_->state; }
 const std::string& ParadoxTable::Name() const { return name_; }
 
 void ParadoxTable::SetRegionalSettings(const RegionalSettings& settings) { impl_->regional = settings; }
+
+}  // namespace eleve

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace eleve {
+
 class ParadoxTable;
 class RegionalSettings;
 
@@ -77,6 +79,8 @@ class ParadoxTable {
   struct Impl;
   Impl& impl();
   std::string name_;
-  std::string table_name_;
+  std::string tableName_;
   std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace eleve

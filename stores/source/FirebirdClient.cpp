@@ -12,6 +12,8 @@
 
 #include "common/DataError.h"
 
+namespace eleve {
+
 using namespace Firebird;
 
 namespace {
@@ -216,3 +218,5 @@ FirebirdAttachment FirebirdCreate(const std::shared_ptr<const FirebirdClient>& c
                                   std::string_view extraItems) {
   return Connect(client, path, extraItems, AttachMode::kCreate);
 }
+
+}  // namespace eleve

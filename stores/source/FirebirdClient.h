@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+namespace eleve {
+
 // The loaded client library with its master interface. Shared by every handle
 // made through it so the library outlives them.
 class FirebirdClient {
@@ -161,3 +163,5 @@ FirebirdAttachment FirebirdAttach(const std::shared_ptr<const FirebirdClient>& c
 // Creates a new database file at `path` with the login block plus `extraItems`.
 FirebirdAttachment FirebirdCreate(const std::shared_ptr<const FirebirdClient>& client,
                                   const std::string& path, std::string_view extraItems = {});
+
+}  // namespace eleve

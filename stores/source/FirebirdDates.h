@@ -7,6 +7,8 @@
 #include "common/CivilDays.h"
 #include "common/RegionalSettings.h"
 
+namespace eleve {
+
 // Firebird's day zero.
 inline constexpr int64_t kFirebirdEpoch = DaysFromCivil(1858, 11, 17);
 
@@ -33,3 +35,5 @@ inline void FirebirdSetTime(CivilDateTime& out, uint32_t firebirdTime) {
   out.minute = static_cast<int>(seconds / 60 % 60);
   out.second = static_cast<int>(seconds % 60);
 }
+
+}  // namespace eleve

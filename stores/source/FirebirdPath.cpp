@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+namespace eleve {
+
 namespace {
 
 bool IsHostNameChar(char c) {
@@ -69,3 +71,5 @@ bool IsServerDatabasePath(const std::string& path) {
   if (colon == std::string_view::npos || colon + 1 >= text.size()) return false;
   return IsNode(text.substr(0, colon));
 }
+
+}  // namespace eleve

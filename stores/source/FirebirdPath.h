@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace eleve {
+
 // True when the client sends path to a server over the network. A one-letter
 // host is a Windows drive ("C:\KORVAN3\data.ib") and names a local file.
 bool IsServerDatabasePath(const std::string& path);
+
+}  // namespace eleve

@@ -10,6 +10,8 @@
 #include "common/DataError.h"
 #include "source/FirebirdClient.h"
 
+namespace eleve {
+
 using namespace Firebird;
 
 namespace {
@@ -132,3 +134,5 @@ void RestoreGbakBackup(const std::string& backupPath, const std::string& databas
     ended = emptyLine && wanted == 0 && !waiting;
   }
 }
+
+}  // namespace eleve

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace eleve {
+
 // True when the file at path starts as every gbak backup starts: the backup
 // record with its format version. False for a missing or unreadable file.
 bool IsGbakBackup(const std::string& path);
@@ -17,3 +19,5 @@ bool IsGbakBackup(const std::string& path);
 // damaged or not a backup; a partly made database may then be left behind.
 void RestoreGbakBackup(const std::string& backupPath, const std::string& databasePath,
                        const std::function<void(const std::string&)>& onLine = {});
+
+}  // namespace eleve

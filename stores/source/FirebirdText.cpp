@@ -4,6 +4,8 @@
 
 #include "common/DataError.h"
 
+namespace eleve {
+
 const char* FirebirdCharsetIconvName(unsigned id) {
   switch (id) {
     case 2: return "ASCII";
@@ -97,3 +99,5 @@ std::string FirebirdTextDecoder::Decode(unsigned charsetId, std::string_view byt
   if (from == nullptr) throw DataError("Unknown character set number " + std::to_string(charsetId));
   return Converter(charsetId, from).Convert(bytes, "a text column");
 }
+
+}  // namespace eleve

@@ -10,6 +10,8 @@
 
 #include "common/IconvConverter.h"
 
+namespace eleve {
+
 // Firebird's numbers of the character sets handled specially.
 inline constexpr unsigned kFirebirdCharsetNone = 0;
 inline constexpr unsigned kFirebirdCharsetOctets = 1;
@@ -36,3 +38,5 @@ class FirebirdTextDecoder {
 
 // The iconv name of a Firebird character set id, or nullptr when unknown.
 const char* FirebirdCharsetIconvName(unsigned charsetId);
+
+}  // namespace eleve

@@ -5,6 +5,8 @@
 
 #include "common/Coding.h"
 
+namespace eleve {
+
 namespace {
 
 // The header page starts with the page header (page type 1 in its first byte,
@@ -71,3 +73,5 @@ std::string OdsEra(const OdsVersion& version) {
       return version.major < 10 ? "InterBase 5 or older" : "Firebird 4 or later";
   }
 }
+
+}  // namespace eleve

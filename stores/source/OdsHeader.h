@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace eleve {
+
 struct OdsVersion {
   int major = 0;
   int minor = 0;
@@ -26,3 +28,5 @@ std::string OdsText(const OdsVersion& version);
 // The servers of that structure's time, in English product names:
 // "InterBase 6", "Firebird 2.5", "Firebird 4 or later"...
 std::string OdsEra(const OdsVersion& version);
+
+}  // namespace eleve

@@ -7,6 +7,8 @@
 #include "source/internal/SourceCursor.h"
 #include "source/internal/SourceDatabaseImpl.h"
 
+namespace eleve {
+
 // --- the connection ----------------------------------------------------------
 
 SourceDatabase::SourceDatabase() : impl_(std::make_unique<Impl>()) {}
@@ -182,3 +184,5 @@ void SourceQuery::ExecQuery() {
 void SourceQuery::Close() { impl_->cursor.Close(); }
 
 SourceField SourceQuery::FieldByName(std::string_view column) const { return impl_->cursor.FieldByName(column); }
+
+}  // namespace eleve

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace eleve {
+
 class SourceDatabase;
 class SourceDataset;
 
@@ -50,7 +52,6 @@ class SourceDatabase {
 
   void StartTransaction();  // starts tr unless it is active
   bool InTransaction() const;
-
 
  private:
   // The inside (SourceDatabaseImpl.h) is the store's own: its statements
@@ -106,3 +107,5 @@ class SourceQuery {
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace eleve

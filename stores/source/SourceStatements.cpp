@@ -1,5 +1,7 @@
 #include "source/SourceStatements.h"
 
+namespace eleve {
+
 // Each statement is its lines joined with line breaks, exactly as the
 // pedagogy program's datasets hold them (blanks and letter case included).
 namespace source_statements {
@@ -146,3 +148,5 @@ const char* const kCount =
     "";
 
 }  // namespace source_statements
+
+}  // namespace eleve

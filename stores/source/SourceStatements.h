@@ -1,4 +1,7 @@
 #pragma once
+
+namespace eleve {
+
 // The five fixed statements the transfer runs on the pedagogy database.
 
 namespace source_statements {
@@ -8,3 +11,5 @@ extern const char* const kTote;      // students of class :INDC with their orien
 extern const char* const kTotn;      // trimester rows of student :ID
 extern const char* const kCount;     // toteleve: the students of the level
 }  // namespace source_statements
+
+}  // namespace eleve

@@ -11,6 +11,8 @@
 
 #include "ChildEnvironment.h"
 
+namespace eleve {
+
 namespace {
 
 // A pipe whose two ends close themselves.
@@ -101,3 +103,5 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   else if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
   return result;
 }
+
+}  // namespace eleve

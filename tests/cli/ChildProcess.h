@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace eleve {
+
 struct ChildResult {
   int exitCode = -1;  // the code passed to exit, or 128 + signal number
   std::string out;
@@ -21,3 +23,5 @@ struct ChildResult {
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& arguments,
                      const std::map<std::string, std::string>& environment,
                      const std::function<void(const std::string&, pid_t)>& onErrorLine = {});
+
+}  // namespace eleve

@@ -8,6 +8,8 @@
 #include "CommandLine.h"
 #include "FailureText.h"
 
+namespace eleve {
+
 namespace {
 
 struct ArgumentsCase {
@@ -83,3 +85,5 @@ TEST(GeneralErrorText, AddsAFullStopUnlessTheTextEndsInOneOrBelowIt) {
 }
 
 }  // namespace
+
+}  // namespace eleve

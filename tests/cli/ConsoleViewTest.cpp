@@ -12,6 +12,8 @@
 
 #include "ConsoleView.h"
 
+namespace eleve {
+
 namespace {
 
 // What a console view writing into a temporary file wrote for what play
@@ -123,3 +125,5 @@ TEST(ConsoleView, ARestoreIsOneStatusLineOrAMarkRunningAlongTheBar) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -18,6 +18,8 @@
 #include "SourceFixture.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 const char* const kSecret = "pw-never-shown-7731";
@@ -211,3 +213,5 @@ TEST(HeadlessCommand, ASignalStopsTheRunBetweenRecords) {
 }
 
 }  // namespace
+
+}  // namespace eleve

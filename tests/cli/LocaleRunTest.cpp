@@ -20,6 +20,8 @@
 #include "SourceFixture.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 struct Pupil {
@@ -136,3 +138,5 @@ TEST(LocaleRun, ASchoolCodeInArabicIndicDigitsIsWrittenInAsciiDigits) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -18,6 +18,8 @@
 #include "ParadoxFuzzEntries.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 class EngineTablesFixture : public ::testing::Test {
@@ -288,3 +290,5 @@ TEST(ValidityBytes, HandMadeFileReadsAndEveryCutOrChangeIsHandledCleanly) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -24,6 +24,8 @@
 #include "PxlibTable.h"
 #include "common/RegionalSettings.h"
 
+namespace eleve {
+
 namespace {
 
 const std::vector<ParadoxFieldSpec> kCodeLayout = {{"Code", ParadoxType::Alpha, 12}, {"Rank", ParadoxType::Long, 0}, {"Mark", ParadoxType::Number, 0}};
@@ -392,3 +394,5 @@ TEST(KeyedValidity, ADefaultFillsTheKeyOnceAndThenViolatesIt) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -25,6 +25,8 @@
 #include "PxlibTable.h"
 #include "common/RegionalSettings.h"
 
+namespace eleve {
+
 namespace {
 
 // The keyed samples whose key order we keep, no secondary index, no blob
@@ -375,3 +377,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace eleve

@@ -12,6 +12,8 @@ extern "C" {
 #include <iterator>
 #include <random>
 
+namespace eleve {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -94,7 +96,6 @@ bool PxlibAcceptsIndex(const std::string& db, const std::string& px) {
   return accepted;
 }
 
-
 std::string FileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -124,3 +125,5 @@ void PostInShuffledOrder(ParadoxTable& table, const std::vector<std::string>& na
     table.Post();
   }
 }
+
+}  // namespace eleve

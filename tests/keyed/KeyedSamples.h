@@ -13,6 +13,8 @@
 #include "SampleTables.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 // The samples folder; fails the calling test with a clear message when missing.
 std::string SamplesDir();
 
@@ -49,3 +51,5 @@ size_t FieldOffset(const ParadoxIndexTableFile& file, size_t index);
 // column of names that holds a value, and posts each.
 void PostInShuffledOrder(ParadoxTable& table, const std::vector<std::string>& names,
                          const std::vector<ParadoxRow>& rows, unsigned seed);
+
+}  // namespace eleve

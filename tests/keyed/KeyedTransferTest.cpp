@@ -25,6 +25,8 @@
 #include "SourceFixture.h"
 #include "TransferRun.h"
 
+namespace eleve {
+
 namespace {
 
 SourceFixture::Student Student(int id, int inde, int indc) {
@@ -241,3 +243,5 @@ TEST(KeyedTransfer, ASecondTextKeyColumnUnderAnotherSortOrderIsRefusedFirst) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -10,6 +10,8 @@
 #include "KeyedSamples.h"
 #include "paradox/internal/ParadoxIndexTableFile.h"
 
+namespace eleve {
+
 namespace {
 
 std::vector<ParadoxKeyField> KeyFields(const ParadoxIndexTableFile& table) {
@@ -186,3 +188,5 @@ TEST(KeyOrder, TextKeysUnderOtherSortOrdersKeepDigitsAndBlanksOnly) {
 }
 
 }  // namespace
+
+}  // namespace eleve

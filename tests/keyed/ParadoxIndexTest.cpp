@@ -13,6 +13,8 @@ extern "C" {
 #include "KeyedSamples.h"
 #include "paradox/internal/ParadoxIndexTableFile.h"
 
+namespace eleve {
+
 namespace {
 
 std::string ReadAll(const std::string& path) {
@@ -24,7 +26,6 @@ void WriteAll(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
-
 
 // Both as stored, with the room after each block's last entry zeroed.
 std::string WithoutFreeSpace(const std::string& px) {
@@ -209,3 +210,5 @@ TEST(PrimaryIndexRead, DamagedIndexIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace eleve

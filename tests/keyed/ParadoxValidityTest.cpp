@@ -9,6 +9,8 @@
 #include "KeyedSamples.h"
 #include "paradox/internal/ParadoxIndexTableFile.h"
 
+namespace eleve {
+
 namespace {
 
 std::string ReadAll(const std::string& path) {
@@ -167,3 +169,5 @@ TEST(ValidityWrite, ChangeCountIsSetWithoutTouchingTheRest) {
 }
 
 }  // namespace
+
+}  // namespace eleve

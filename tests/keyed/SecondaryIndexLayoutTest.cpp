@@ -14,6 +14,8 @@
 #include "paradox/internal/ParadoxIndex.h"
 #include "paradox/internal/ParadoxIndexTableFile.h"
 
+namespace eleve {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -293,3 +295,5 @@ TEST(SecondaryIndexLayout, UnkeyedTablesRecordFilesHoldTupleFieldsAndNoRecords) 
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -24,6 +24,8 @@
 #include "PxlibTable.h"
 #include "common/RegionalSettings.h"
 
+namespace eleve {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -397,3 +399,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace eleve

@@ -15,6 +15,8 @@
 #include "paradox/internal/ParadoxIndex.h"
 #include "paradox/internal/ParadoxIndexTableFile.h"
 
+namespace eleve {
+
 namespace {
 
 std::string ReadAll(const std::string& path) {
@@ -107,3 +109,5 @@ TEST(SecondaryIndexRead, TheYFileIndexesTheRecordFileAsAPrimaryIndexDoes) {
 }
 
 }  // namespace
+
+}  // namespace eleve

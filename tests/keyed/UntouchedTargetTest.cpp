@@ -32,6 +32,8 @@
 #include "SourceFixture.h"
 #include "TransferRun.h"
 
+namespace eleve {
+
 namespace {
 
 const char* const kMessageD = "لا أستطيع الاتصال بقاعدة بيانات rorirodiz ";
@@ -241,3 +243,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace eleve

@@ -12,6 +12,8 @@
 #include "PxlibTable.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 struct CodePageCase {
@@ -72,3 +74,5 @@ INSTANTIATE_TEST_SUITE_P(
         CodePageCase{932, "\u0661\u0662 \u65E5\u672C", "12 \u65E5\u672C", ""}));
 
 }  // namespace
+
+}  // namespace eleve

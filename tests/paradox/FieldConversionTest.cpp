@@ -16,6 +16,8 @@
 #include "common/RegionalSettings.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 const std::vector<ParadoxFieldSpec> kColumns = {
@@ -221,3 +223,5 @@ TEST_F(ConversionTable, PxlibReadsEveryTypeWeWrite) {
 }
 
 }  // namespace
+
+}  // namespace eleve

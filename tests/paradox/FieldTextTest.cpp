@@ -15,6 +15,8 @@
 #include "paradox/internal/CodePage.h"
 #include "paradox/internal/FieldCodec.h"
 
+namespace eleve {
+
 namespace {
 
 struct RawValue {
@@ -72,3 +74,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+}  // namespace eleve

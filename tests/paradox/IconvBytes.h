@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace eleve {
+
 inline std::string IconvBytes(const std::string& text, const char* charset) {
   iconv_t handle = iconv_open(charset, "UTF-8");
   EXPECT_NE(handle, reinterpret_cast<iconv_t>(-1)) << charset;
@@ -21,3 +23,5 @@ inline std::string IconvBytes(const std::string& text, const char* charset) {
   out.resize(out.size() - outLeft);
   return out;
 }
+
+}  // namespace eleve

@@ -9,6 +9,8 @@ extern "C" {
 #include <paradox.h>
 }
 
+namespace eleve {
+
 namespace {
 
 void CollectError(pxdoc_t*, int, const char* message, void* data) {
@@ -134,3 +136,5 @@ std::vector<PxlibRow> PxlibTable::Rows() {
   }
   return rows;
 }
+
+}  // namespace eleve

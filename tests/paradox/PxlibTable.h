@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+struct px_doc;  // pxlib's document, declared in its own header
+
+namespace eleve {
+
 struct PxlibField {
   std::string name;
   int type = 0;
@@ -38,7 +42,9 @@ class PxlibTable {
   const std::vector<std::string>& Errors() const { return errors_; }
 
  private:
-  struct px_doc* doc_ = nullptr;
+  ::px_doc* doc_ = nullptr;
   std::vector<PxlibField> fields_;
   std::vector<std::string> errors_;
 };
+
+}  // namespace eleve

@@ -17,6 +17,8 @@
 #include "TempDir.h"
 #include "paradox/internal/TableFamily.h"
 
+namespace eleve {
+
 inline std::string SamplesDir() { return FoundSamplesDir(); }
 
 // Copies sample (relative to the samples folder) and its family into dir;
@@ -39,3 +41,5 @@ inline std::vector<uint8_t> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+}  // namespace eleve

@@ -14,6 +14,8 @@
 #include "common/RegionalSettings.h"
 #include "SampleFiles.h"
 
+namespace eleve {
+
 namespace {
 
 const char* const kUnkeyedSamples[] = {
@@ -116,3 +118,5 @@ INSTANTIATE_TEST_SUITE_P(UnkeyedSamples, SampleRoundTrip, ::testing::ValuesIn(kU
                          });
 
 }  // namespace
+
+}  // namespace eleve

@@ -20,6 +20,8 @@
 #include "SampleTarget.h"
 #include "SampleTargetLayout.h"
 
+namespace eleve {
+
 namespace {
 
 // Where the field numbers start: after the field descriptors, the engine's
@@ -163,3 +165,5 @@ TEST(SampleTarget, KeyedOnTheStudentCodeWithItsIndex) {
 }
 
 }  // namespace
+
+}  // namespace eleve

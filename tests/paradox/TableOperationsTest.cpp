@@ -20,6 +20,8 @@
 #include "common/RegionalSettings.h"
 #include "SampleFiles.h"
 
+namespace eleve {
+
 namespace {
 
 const std::vector<ParadoxFieldSpec> kSmallLayout = {{"Code", ParadoxType::Alpha, 12}, {"Rank", ParadoxType::Long, 0}, {"Mark", ParadoxType::Number, 0}};
@@ -392,3 +394,5 @@ TEST(MissingSamples, SayWhereTheyWereLookedFor) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -10,6 +10,8 @@
 
 #include "RunTestSupport.h"
 
+namespace eleve {
+
 namespace {
 
 std::string Text(const ParadoxRow& row, const std::string& column) { return row.Text(column).value_or(""); }
@@ -93,3 +95,5 @@ TEST(RepeatedReads, ASecondStartRequestReadsTheNewLevelsExamSubjects) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -19,6 +19,8 @@
 #include "common/RegionalSettings.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 // Every locale `locale -a` lists (Debian's locales-all gives them all).
@@ -172,3 +174,5 @@ TEST(EveryLocale, DatesAndMarksGoThroughATableAndReadBackEqual) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace eleve {
+
 namespace {
 
 const RegionalSettings kDot('.', "dd/MM/yyyy");
@@ -98,3 +100,5 @@ TEST(WholeNumber, BlanksSignAndLeadingZeros) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -25,6 +25,8 @@
 #include "TargetCheck.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -318,3 +320,5 @@ TEST(BadTarget, ATableAnotherTransferIsWritingIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -21,6 +21,8 @@
 #include "TargetCheck.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 const std::map<std::string, std::string> kEnvironment = {
@@ -127,3 +129,5 @@ TEST(InterruptedEmptying, LeavesAnEmptyTableTheNextRunFills) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -27,6 +27,8 @@
 #include "TargetCheck.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -240,3 +242,5 @@ INSTANTIATE_TEST_SUITE_P(Seeds, KilledTransfer,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace eleve

@@ -16,6 +16,8 @@
 #include "ChildEnvironment.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 std::string Contents(const std::string& path) {
@@ -40,7 +42,7 @@ void UseOwnEngineLockFolder() {
 
 LaunchedCommand::LaunchedCommand(const std::string& program, const std::vector<std::string>& arguments,
                                  const LaunchOptions& options)
-    : out_path_(options.outputFolder + "/out.txt"), err_path_(options.outputFolder + "/err.txt") {
+    : outPath_(options.outputFolder + "/out.txt"), errPath_(options.outputFolder + "/err.txt") {
   // Everything the child needs is made before fork: between fork and exec
   // the child only calls functions safe there.
   std::vector<std::string> env = MergedEnvironment(options.environment);
@@ -48,8 +50,8 @@ LaunchedCommand::LaunchedCommand(const std::string& program, const std::vector<s
   std::vector<std::string> args = {program};
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv = ExecPointers(args);
-  const int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0 || err < 0) throw std::runtime_error("cannot make the output files in " + options.outputFolder);
   const bool drop = options.asNobody && CanDropToNobody();
 
@@ -104,5 +106,7 @@ std::optional<int> LaunchedCommand::WaitFor(std::chrono::milliseconds limit) {
   return status_;
 }
 
-std::string LaunchedCommand::Out() const { return Contents(out_path_); }
-std::string LaunchedCommand::Err() const { return Contents(err_path_); }
+std::string LaunchedCommand::Out() const { return Contents(outPath_); }
+std::string LaunchedCommand::Err() const { return Contents(errPath_); }
+
+}  // namespace eleve

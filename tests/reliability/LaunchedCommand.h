@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace eleve {
+
 // The user and group id of nobody on Debian.
 inline constexpr uid_t kNobody = 65534;
 
@@ -41,8 +43,8 @@ class LaunchedCommand {
  private:
   pid_t pid_ = -1;
   int status_ = -1;
-  std::string out_path_;
-  std::string err_path_;
+  std::string outPath_;
+  std::string errPath_;
 };
 
 // True when this process can start children as nobody (it runs as root).
@@ -54,3 +56,5 @@ bool CanDropToNobody();
 // shared locks can then only block the runs of this test program, and the
 // runs of other programs on the machine cannot block these.
 void UseOwnEngineLockFolder();
+
+}  // namespace eleve

@@ -11,6 +11,8 @@
 #include "paradox/internal/ParadoxIndex.h"
 #include "paradox/ParadoxReader.h"
 
+namespace eleve {
+
 namespace {
 
 uint16_t Word(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
@@ -206,3 +208,5 @@ std::string CheckPrefix(const std::string& path, const TableSnapshot& expected, 
   }
   return problems.str();
 }
+
+}  // namespace eleve

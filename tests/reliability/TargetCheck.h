@@ -9,6 +9,8 @@
 
 #include "PxlibTable.h"
 
+namespace eleve {
+
 // A table as both readers give it: our reader's values in chain order and
 // pxlib's in its own order.
 struct TableSnapshot {
@@ -40,3 +42,5 @@ struct PrefixState {
 // of the chain with its record count, or the blocks as they stood before the
 // last record was added, which the engine rewrites at its next Open.
 std::string CheckPrefix(const std::string& path, const TableSnapshot& expected, PrefixState& state);
+
+}  // namespace eleve

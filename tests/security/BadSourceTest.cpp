@@ -23,6 +23,8 @@
 #include "SourceTestData.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 const char* const kSecret = "pw-secret-5521-never-shown";
@@ -274,3 +276,5 @@ TEST_F(StoreFailure, AServerThatIsNotThereIsReportedAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace eleve

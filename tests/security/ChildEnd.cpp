@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+namespace eleve {
+
 void EndChild(pid_t& pid, int firstSignal) noexcept {
   if (pid <= 0) return;
   kill(pid, firstSignal);
@@ -24,3 +26,5 @@ void EndChild(pid_t& pid, int firstSignal) noexcept {
   }
   pid = -1;
 }
+
+}  // namespace eleve

@@ -14,6 +14,8 @@
 
 #include "ChildEnvironment.h"
 
+namespace eleve {
+
 namespace {
 
 // The command line of a running process, NULs turned into blanks; empty once
@@ -99,3 +101,5 @@ CommandOutcome RunCommandChild(const std::string& program, const std::vector<std
   else if (WIFSIGNALED(status)) outcome.exitCode = 128 + WTERMSIG(status);
   return outcome;
 }
+
+}  // namespace eleve

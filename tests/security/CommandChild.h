@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace eleve {
+
 struct CommandOutcome {
   pid_t pid = -1;
   int exitCode = -1;  // the code passed to exit, or 128 + signal number
@@ -26,3 +28,5 @@ CommandOutcome RunCommandChild(const std::string& program, const std::vector<std
                                const std::map<std::string, std::string>& environment,
                                const std::string& workingFolder = {},
                                const std::function<void(const std::string&)>& onErrorLine = {});
+
+}  // namespace eleve

@@ -22,6 +22,8 @@
 #include "ChildEnd.h"
 #include "ChildEnvironment.h"
 
+namespace eleve {
+
 namespace {
 
 // Where Debian's packages put the server, its tools and the files it loads.
@@ -231,3 +233,5 @@ bool LocalFirebirdServer::Launch() {
 }
 
 void LocalFirebirdServer::Stop() noexcept { EndChild(pid_, SIGTERM); }
+
+}  // namespace eleve

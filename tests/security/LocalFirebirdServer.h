@@ -8,6 +8,8 @@
 
 #include "TempDir.h"
 
+namespace eleve {
+
 // Starts the installed server program (/usr/sbin/firebird) with a security
 // database whose SYSDBA has the given password, and stops it on destruction.
 // The password reaches the tools only through a pipe, never a command line.
@@ -43,3 +45,5 @@ class LocalFirebirdServer {
   int port_ = 0;
   pid_t pid_ = -1;
 };
+
+}  // namespace eleve

@@ -27,6 +27,8 @@
 #include "SourceTestData.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 // A small school: two classes, three students with trimester rows.
@@ -253,3 +255,5 @@ TEST_F(LocalServer, AServerThatGoesAwayMidRunEndsTheRunWithItsRecordsKept) {
 }
 
 }  // namespace
+
+}  // namespace eleve

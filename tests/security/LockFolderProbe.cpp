@@ -13,7 +13,9 @@
 
 #include "source/FirebirdClient.h"
 
-int main(int argc, char** argv) {
+namespace eleve {
+
+int Main(int argc, char** argv) {
   if (argc != 2) return 64;
   const auto id = static_cast<uid_t>(std::stoul(argv[1]));
   if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) return 65;
@@ -31,3 +33,7 @@ int main(int argc, char** argv) {
   std::printf("default:%d\nlock:%s\n", defaultOpen ? 1 : 0, lock != nullptr ? lock : "");
   return 0;
 }
+
+}  // namespace eleve
+
+int main(int argc, char** argv) { return eleve::Main(argc, argv); }

@@ -14,6 +14,8 @@
 #include "CommandChild.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 struct Planted {
@@ -61,3 +63,5 @@ TEST(LockFolder, AFolderSomeoneElsePlantedUnderTheUsersNameIsNotUsed) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -11,6 +11,8 @@
 
 #include "LocalFirebirdServer.h"
 
+namespace eleve {
+
 // A password no test text holds by chance.
 inline std::string RandomPassword() {
   std::random_device device;
@@ -38,3 +40,5 @@ class ServerSuite : public ::testing::Test {
   static inline std::string password_;
   static inline std::string startFailure_;
 };
+
+}  // namespace eleve

@@ -19,6 +19,8 @@
 #include "ChildEnd.h"
 #include "ChildEnvironment.h"
 
+namespace eleve {
+
 namespace {
 
 const char* const kTraceProgram = "/usr/bin/fbtracemgr";
@@ -170,3 +172,5 @@ std::vector<TraceEvent> ParseTrace(const std::string& text) {
   if (!events.empty()) events.back().statement = TrimEnd(events.back().statement);
   return events;
 }
+
+}  // namespace eleve

@@ -10,6 +10,8 @@
 
 #include "LocalFirebirdServer.h"
 
+namespace eleve {
+
 // One event of the trace: its name (PREPARE_STATEMENT, START_TRANSACTION...),
 // the process that caused it ("<program>:<pid>") and its statement text if any.
 struct TraceEvent {
@@ -44,3 +46,5 @@ class ServerTrace {
 
 // The events of a trace text (exposed for its own test).
 std::vector<TraceEvent> ParseTrace(const std::string& text);
+
+}  // namespace eleve

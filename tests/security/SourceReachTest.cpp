@@ -34,6 +34,8 @@
 #include "source/SourceDatabase.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -428,3 +430,5 @@ TEST(OldFiles, AFileThatIsNoDatabaseGetsNoExtraLine) {
 }
 
 }  // namespace
+
+}  // namespace eleve

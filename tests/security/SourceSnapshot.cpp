@@ -4,6 +4,8 @@
 
 #include "source/SourceDatabase.h"
 
+namespace eleve {
+
 namespace {
 
 const char* const kTables[] = {"TOTB", "TOTC", "TOTE", "ORIENT", "TMPNPR"};
@@ -45,3 +47,5 @@ std::map<std::string, SourceTableContent> ReadSourceTables(const std::string& co
   }
   return tables;
 }
+
+}  // namespace eleve

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace eleve {
+
 struct SourceTableContent {
   std::vector<std::string> columns;             // in the table's own order
   std::vector<std::vector<std::string>> rows;  // sorted; NULL reads "<NULL>"
@@ -16,3 +18,5 @@ struct SourceTableContent {
 // through the pedagogy store at `connectString` (a path or host:path) with
 // ISC_USER and ISC_PASSWORD as they stand.
 std::map<std::string, SourceTableContent> ReadSourceTables(const std::string& connectString);
+
+}  // namespace eleve

@@ -13,6 +13,8 @@
 #include "SourceSnapshot.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 const char* const kSecret = "pw-untouched-3310";
@@ -111,3 +113,5 @@ TEST(SourceUntouchedByItsTexts, StatementsInNamesAndClassesAreOnlyCopied) {
 }
 
 }  // namespace
+
+}  // namespace eleve

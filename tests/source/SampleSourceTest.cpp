@@ -15,6 +15,8 @@
 #include "SubjectNames.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 bool NamesASubject(const std::string& name) {
@@ -149,3 +151,5 @@ TEST(SampleProgram, MakesTheDatabaseInTheFolderAndReplacesIt) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -11,6 +11,8 @@
 #include "SourceTestData.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 // Opening `path` must fail with a DataError naming it and never the password.
@@ -201,3 +203,5 @@ TEST(SourceConnection, TheTransactionReadsRowsCommittedAfterItStarted) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -9,6 +9,8 @@
 #include "SourceTestData.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 class SourceLinkTest : public ::testing::Test {
@@ -211,3 +213,5 @@ TEST_F(SourceLinkTest, TheCountTakesStudentsOfMissingClassesAndEachOrientRow) {
 }
 
 }  // namespace
+
+}  // namespace eleve

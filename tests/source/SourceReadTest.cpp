@@ -13,6 +13,8 @@
 #include "SourceTestData.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 // One column of the test table READS with its declared type, the literal
@@ -241,3 +243,5 @@ TEST_F(SourceReadTest, ReadsThatCannotConvertFailWithTheValue) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -8,6 +8,8 @@
 #include "SourceFixture.h"
 #include "source/SourceStatements.h"
 
+namespace eleve {
+
 inline SourceFixture::Student KeysOnly(int id, int inde, int indc) {
   SourceFixture::Student s;
   s.id = id;
@@ -26,3 +28,5 @@ struct PedagogySource : SourceDatasets {
     db.StartTransaction();
   }
 };
+
+}  // namespace eleve

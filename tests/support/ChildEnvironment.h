@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+extern char** environ;  // the C library's own
+
+namespace eleve {
 
 inline std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& extra) {
   std::map<std::string, std::string> merged;
@@ -29,3 +31,5 @@ inline std::vector<char*> ExecPointers(std::vector<std::string>& texts) {
   out.push_back(nullptr);
   return out;
 }
+
+}  // namespace eleve

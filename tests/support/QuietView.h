@@ -9,6 +9,8 @@
 
 #include "RunView.h"
 
+namespace eleve {
+
 class QuietView : public RunView {
  public:
   std::string target, source, school = "31";
@@ -34,3 +36,5 @@ class QuietView : public RunView {
   void SetStartEnabled(bool) override {}
   void ProcessPendingEvents() override {}
 };
+
+}  // namespace eleve

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace eleve {
+
 // The places looked in, in order: ELEVE_SAMPLES_DIR when set, then the
 // folder beside the source.
 inline std::vector<std::string> SampleFolderCandidates() {
@@ -39,3 +41,5 @@ inline std::string MissingSamplesLine() {
 
 #define SKIP_WITHOUT_SAMPLES() \
   if (FoundSamplesDir().empty()) GTEST_SKIP() << MissingSamplesLine()
+
+}  // namespace eleve

@@ -5,6 +5,8 @@
 #include "FirebirdSession.h"
 #include "SampleSource.h"
 
+namespace eleve {
+
 namespace {
 
 // UTF-8 text as the legacy windows-1256 bytes of a database made without a
@@ -106,3 +108,5 @@ void SourceFixture::AddTrimester(int studentId, int idmat, std::optional<double>
   insert.Run({int64_t{idmat}, int64_t{studentId}, Number(moy1), Number(moy2), Number(moy3)});
   session_->Commit();
 }
+
+}  // namespace eleve

@@ -21,6 +21,8 @@
 
 #include "common/RegionalSettings.h"
 
+namespace eleve {
+
 class FirebirdSession;
 
 class SourceFixture {
@@ -75,3 +77,5 @@ class SourceFixture {
   std::string path_;
   std::unique_ptr<FirebirdSession> session_;
 };
+
+}  // namespace eleve

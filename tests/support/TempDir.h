@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+namespace eleve {
+
 class TempDir {
  public:
   TempDir() {
@@ -27,3 +29,5 @@ class TempDir {
  private:
   std::string path_;
 };
+
+}  // namespace eleve

@@ -9,6 +9,8 @@
 #include "FilePresence.h"
 #include "TempDir.h"
 
+namespace eleve {
+
 namespace {
 
 TEST(FileExistsAt, OnlyRegularFilesAndLinksToThemCount) {
@@ -43,3 +45,5 @@ TEST(FileExistsAt, OnlyRegularFilesAndLinksToThemCount) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -9,6 +9,8 @@
 #include "MarkText.h"
 #include "common/RegionalSettings.h"
 
+namespace eleve {
+
 namespace {
 
 struct MarkCase {
@@ -64,7 +66,6 @@ TEST(MoyToText, EveryNonNegativeMarkConvertsBackIntoTheSameNumber) {
   }
 }
 
-
 TEST(MarkTexts, GivesWhatMoyToTextGivesForEveryMarkAskedAgainAndAgain) {
   // MarkTexts makes its texts with the process's own settings.
   MarkTexts texts;
@@ -82,3 +83,5 @@ TEST(MarkTexts, GivesWhatMoyToTextGivesForEveryMarkAskedAgainAndAgain) {
 }
 
 }  // namespace
+
+}  // namespace eleve

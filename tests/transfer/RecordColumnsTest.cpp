@@ -11,6 +11,8 @@
 #include "common/DataError.h"
 #include "RunTestSupport.h"
 
+namespace eleve {
+
 namespace {
 
 std::string Shown(const ParadoxRow& row, const std::string& column) {
@@ -335,3 +337,5 @@ TEST(RecordColumns, TheSampleProgramsTableTakesEveryColumn) {
 }
 
 }  // namespace
+
+}  // namespace eleve

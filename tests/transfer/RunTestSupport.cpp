@@ -9,6 +9,8 @@
 
 #include "SampleTarget.h"
 
+namespace eleve {
+
 std::string FileBytes(const std::string& path) {
   if (!std::filesystem::is_regular_file(path)) return std::string();
   std::ifstream in(path, std::ios::binary);
@@ -93,3 +95,5 @@ void RunSetting::Start(TransferRun& run) {
   source_.reset();
   run.Start();
 }
+
+}  // namespace eleve

@@ -16,6 +16,8 @@
 #include "TempDir.h"
 #include "TransferRun.h"
 
+namespace eleve {
+
 // Records every call of the run, in order, as short texts:
 // "message:<caption>|<main text>|<hint>", "focus:target", "focus:source",
 // "status:<text>", "max:<n>", "position:<n>", "step", "start:<0|1>", "pending",
@@ -146,3 +148,5 @@ class RunSetting {
  private:
   std::optional<SourceFixture> source_;
 };
+
+}  // namespace eleve

@@ -7,6 +7,8 @@
 #include "Streams.h"
 #include "Utf8Text.h"
 
+namespace eleve {
+
 namespace {
 
 struct StreamCase {
@@ -84,3 +86,5 @@ TEST(FirstCharacters, CutsAtCharacterBoundaries) {
 }
 
 }  // namespace
+
+}  // namespace eleve

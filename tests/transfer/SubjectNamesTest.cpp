@@ -10,6 +10,8 @@
 
 #include "SubjectNames.h"
 
+namespace eleve {
+
 namespace {
 
 // The set of subjects (1..26) that accept name.
@@ -171,3 +173,5 @@ TEST(ClassSubjects, GivesTheListedSubjectOfEachNumberAndForgetsAMovedRow) {
 }
 
 }  // namespace
+
+}  // namespace eleve

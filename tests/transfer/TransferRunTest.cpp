@@ -13,6 +13,8 @@
 #include "common/DataError.h"
 #include "RunTestSupport.h"
 
+namespace eleve {
+
 namespace {
 
 std::string Shown(const ParadoxRow& row, const std::string& column) {
@@ -270,3 +272,5 @@ TEST(TransferRun, PadIndexEtuWritesAtLeastFourDigits) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -9,6 +9,8 @@
 #include "AnchorKeeper.h"
 #include "QtPrint.h"
 
+namespace eleve {
+
 namespace {
 
 TEST(AnchorKeeper, KeepsTheDistancesToTheAnchoredEdges) {
@@ -64,3 +66,5 @@ TEST(AnchorKeeper, ForgetsAControlThatIsGoneAndKeepsTheOthers) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -15,6 +15,8 @@
 #include "PlainTextCheck.h"
 #include "QtPrint.h"
 
+namespace eleve {
+
 namespace {
 
 TEST(GeneralErrorBox, AddsAFullStopOnlyAfterCharactersAboveIt) {
@@ -157,3 +159,5 @@ TEST(GeneralErrorBox, AFailureTextThatLooksLikeMarkupIsShownAsItStands) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -17,6 +17,8 @@
 #include "TempDir.h"
 #include "Unit3.h"
 
+namespace eleve {
+
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -486,3 +488,5 @@ TEST_F(MainWindowViewTest, PendingEventsAreHandledWithoutWaiting) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -12,6 +12,8 @@
 #include "QtPrint.h"
 #include "Unit3.h"
 
+namespace eleve {
+
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -209,3 +211,5 @@ TEST(MessageDialogPlacement, NeverStandsLeftOfOrAboveTheDesktop) {
 }
 
 }  // namespace
+
+}  // namespace eleve

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+namespace eleve {
+
 class ModalWatch {
  public:
   // action gets the modal window and must close it.
@@ -39,3 +41,5 @@ class ModalWatch {
   std::shared_ptr<int> fired_;
   QTimer* timer_;
 };
+
+}  // namespace eleve

@@ -7,6 +7,8 @@
 
 #include "Pictures.h"
 
+namespace eleve {
+
 namespace {
 
 struct Coverage {
@@ -71,3 +73,5 @@ TEST(Pictures, ProgramIconComesInEverySize) {
 }
 
 }  // namespace
+
+}  // namespace eleve

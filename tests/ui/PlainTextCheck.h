@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QTextDocument>
 
+namespace eleve {
+
 inline bool ShowsAsItStands(const QLabel* label) {
   switch (label->textFormat()) {
     case Qt::PlainText: return true;
@@ -13,3 +15,5 @@ inline bool ShowsAsItStands(const QLabel* label) {
     default: return false;
   }
 }
+
+}  // namespace eleve

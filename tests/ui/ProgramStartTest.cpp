@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+namespace eleve {
+
 namespace {
 
 TEST(ProgramStart, StartsWithoutArgumentsAndKeepsRunning) {
@@ -24,3 +26,5 @@ TEST(ProgramStart, StartsWithoutArgumentsAndKeepsRunning) {
 }
 
 }  // namespace
+
+}  // namespace eleve

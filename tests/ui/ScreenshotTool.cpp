@@ -19,6 +19,8 @@
 #include "Unit1.h"
 #include "Unit3.h"
 
+namespace eleve {
+
 namespace {
 
 // Saves the screen's pixels under the window's frame (falling back to the
@@ -39,7 +41,7 @@ bool Save(QWidget* window, const QString& file) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   EleveApplication application(argc, argv);
   application.setWindowIcon(ProgramIcon());
   QString out, source, target;
@@ -121,3 +123,7 @@ int main(int argc, char** argv) {
   ok &= Save(&Form2, dir.filePath("main-wide.png"));
   return ok ? 0 : 1;
 }
+
+}  // namespace eleve
+
+int main(int argc, char** argv) { return eleve::Main(argc, argv); }

@@ -5,9 +5,15 @@
 
 #include "EleveApplication.h"
 
-int main(int argc, char** argv) {
+namespace eleve {
+
+int Main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   EleveApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+
+}  // namespace eleve
+
+int main(int argc, char** argv) { return eleve::Main(argc, argv); }

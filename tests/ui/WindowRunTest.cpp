@@ -28,6 +28,8 @@
 #include "Unit1.h"
 #include "Unit3.h"
 
+namespace eleve {
+
 namespace {
 
 QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
@@ -378,3 +380,5 @@ TEST_F(WindowRunTest, AFailureInTheRunIsShownInTheGeneralErrorBox) {
 }
 
 }  // namespace
+
+}  // namespace eleve

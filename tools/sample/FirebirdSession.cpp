@@ -7,6 +7,8 @@
 #include "common/DataError.h"
 #include "source/FirebirdDates.h"
 
+namespace eleve {
+
 using namespace Firebird;
 
 namespace {
@@ -196,3 +198,5 @@ void FirebirdSession::Prepared::Run(const std::vector<FirebirdValue>& values) {
   statement_.get()->execute(status.get(), session_.Transaction(), input_.get(), buffer_.data(), nullptr, nullptr);
   status.Check("Statement failed");
 }
+
+}  // namespace eleve

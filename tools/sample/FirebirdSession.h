@@ -12,6 +12,8 @@
 #include "source/FirebirdClient.h"
 #include "common/RegionalSettings.h"
 
+namespace eleve {
+
 // One parameter value: NULL, a whole number, a real number, text bytes (sent
 // unchanged) or a date with time.
 using FirebirdValue = std::variant<std::monostate, int64_t, double, std::string, CivilDateTime>;
@@ -57,3 +59,5 @@ class FirebirdSession {
   FirebirdAttachment attachment_;
   FirebirdTransaction transaction_;
 };
+
+}  // namespace eleve

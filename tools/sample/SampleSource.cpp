@@ -11,6 +11,8 @@
 #include "source/FirebirdText.h"
 #include "SubjectNames.h"
 
+namespace eleve {
+
 namespace {
 
 std::string ColumnList(const std::string& prefix, int first, int last, const std::string& type) {
@@ -274,3 +276,5 @@ SampleSourceSummary WriteSampleSource(const std::string& path, const SampleSourc
   }
   return summary;
 }
+
+}  // namespace eleve

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace eleve {
+
 // The statements that make TOTB, TOTC, TOTE, ORIENT and TMPNPR in a dialect-1
 // database of default character set NONE, one statement per element.
 const std::vector<std::string>& PedagogyTableStatements();
@@ -38,3 +40,5 @@ struct SampleSourceSummary {
 // options.classes classes sharing options.students students, each with an
 // orient row and about 14 trimester rows. Raises DataError on failure.
 SampleSourceSummary WriteSampleSource(const std::string& path, const SampleSourceOptions& options);
+
+}  // namespace eleve

@@ -9,6 +9,8 @@
 #include "common/RegionalSettings.h"
 #include "SampleTargetLayout.h"
 
+namespace eleve {
+
 namespace {
 
 // Columns the transfer never writes: the orientation program's own results.
@@ -107,3 +109,5 @@ void WriteSampleTarget(const std::string& path, const SampleTargetOptions& optio
   }
   table.Close();
 }
+
+}  // namespace eleve

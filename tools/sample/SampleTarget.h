@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace eleve {
+
 struct SampleTargetOptions {
   bool keyed = false;   // primary key CODE_E (a .PX beside the table)
   int staleRows = 5;    // rows already in the table before any transfer
@@ -18,3 +20,5 @@ struct SampleTargetOptions {
 
 // Creates (or replaces) the table file at path; raises DataError on failure.
 void WriteSampleTarget(const std::string& path, const SampleTargetOptions& options);
+
+}  // namespace eleve

@@ -7,7 +7,11 @@
 
 #include "paradox/ParadoxCreate.h"
 
+namespace eleve {
+
 std::vector<ParadoxFieldSpec> EleveFieldSpecs();
 
 // The names of the 87 columns the transfer writes, spelled as the transfer spells them.
 std::vector<std::string> EleveTransferColumns();
+
+}  // namespace eleve

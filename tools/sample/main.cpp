@@ -12,6 +12,8 @@
 #include "SampleSource.h"
 #include "SampleTarget.h"
 
+namespace eleve {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -77,7 +79,7 @@ std::string Parse(int argc, char** argv, Options& options, bool& help) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   Options options;
   bool help = false;
   const std::string error = Parse(argc, argv, options, help);
@@ -107,3 +109,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 }
+
+}  // namespace eleve
+
+int main(int argc, char** argv) { return eleve::Main(argc, argv); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+namespace eleve {
+
 namespace {
 
 struct Shown {
@@ -70,3 +72,5 @@ std::string ListAllColumns(const std::vector<std::string>& names,
   }
   return out;
 }
+
+}  // namespace eleve

@@ -7,6 +7,8 @@
 
 #include "paradox/ParadoxReader.h"
 
+namespace eleve {
+
 // The labelled main columns (code, names, class, birth, streams and the
 // mathematics and Arabic marks) of rows first..first+count-1, out of total.
 std::string ListMainColumns(const std::vector<ParadoxRow>& rows, int count);
@@ -14,3 +16,5 @@ std::string ListMainColumns(const std::vector<ParadoxRow>& rows, int count);
 // Every column of the given rows, one "name: value" line each.
 std::string ListAllColumns(const std::vector<std::string>& names,
                            const std::vector<ParadoxRow>& rows, int count);
+
+}  // namespace eleve

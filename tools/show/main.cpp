@@ -9,7 +9,9 @@
 #include "paradox/ParadoxReader.h"
 #include "RecordListing.h"
 
-int main(int argc, char** argv) {
+namespace eleve {
+
+int Main(int argc, char** argv) {
   std::string path;
   int count = 3;
   bool all = false;
@@ -43,3 +45,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace eleve
+
+int main(int argc, char** argv) { return eleve::Main(argc, argv); }

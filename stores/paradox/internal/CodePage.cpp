@@ -9,6 +9,8 @@
 #include "common/IconvConverter.h"
 #include "common/Utf8.h"
 
+namespace eleve {
+
 namespace {
 
 // The iconv name of a code page number, or empty when we know none.
@@ -189,3 +191,5 @@ std::string CodePage::ToUtf8(std::string_view bytes) const {
   }
   return out;
 }
+
+}  // namespace eleve

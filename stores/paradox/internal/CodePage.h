@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace eleve {
+
 class CodePage {
  public:
   // number: the code page stored in the table header (e.g. 1256); sortOrder:
@@ -34,3 +36,5 @@ class CodePage {
   std::string charset_;
   std::unique_ptr<Converters> converters_;
 };
+
+}  // namespace eleve

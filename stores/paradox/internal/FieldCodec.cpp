@@ -9,6 +9,8 @@
 #include "common/CivilDays.h"
 #include "common/DataError.h"
 
+namespace eleve {
+
 namespace {
 
 constexpr int64_t kMillisecondsPerDay = 86400000;
@@ -388,3 +390,5 @@ void FieldCodec::StoreBcd(uint8_t* record, std::string_view text, char decimalSe
     at[1 + i] = negative ? static_cast<uint8_t>(~byte) : byte;
   }
 }
+
+}  // namespace eleve

@@ -13,6 +13,8 @@
 #include "paradox/ParadoxFormat.h"
 #include "common/RegionalSettings.h"
 
+namespace eleve {
+
 class FieldCodec {
  public:
   // displayName: the column's name as the table defines it, in UTF-8, used in failure texts.
@@ -54,3 +56,5 @@ class FieldCodec {
 // Day numbers of Paradox dates: day 1 is 1 January of year 1 (proleptic Gregorian).
 int32_t ParadoxDayNumber(int year, int month, int day);
 void ParadoxCivilDate(int32_t dayNumber, int& year, int& month, int& day);
+
+}  // namespace eleve

@@ -4,6 +4,8 @@
 
 #include "common/DataError.h"
 
+namespace eleve {
+
 namespace {
 
 // Types stored high byte first with the sign bit flipped (negative numbers
@@ -89,3 +91,5 @@ int ParadoxCollation::Compare(std::string_view a, std::string_view b) const {
   const int c = std::memcmp(a.data(), b.data(), static_cast<size_t>(keyLength_));
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
+
+}  // namespace eleve

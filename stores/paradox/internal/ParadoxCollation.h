@@ -13,6 +13,8 @@
 
 #include "paradox/ParadoxFormat.h"
 
+namespace eleve {
+
 struct ParadoxKeyField {
   ParadoxType type = ParadoxType::Alpha;
   int size = 0;  // bytes in a record
@@ -62,3 +64,5 @@ class ParadoxCollation {
   int keyLength_ = 0;
   bool limited_ = false;
 };
+
+}  // namespace eleve

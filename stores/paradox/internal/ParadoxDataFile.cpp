@@ -3,6 +3,8 @@
 #include "common/Coding.h"
 #include "common/DataError.h"
 
+namespace eleve {
+
 ParadoxDataFile::ParadoxDataFile(const std::string& path) : file_(path, ParadoxFile::Mode::ReadWrite) {
   if (!file_.TryLock()) throw DataError("The table " + path + " is in use by another transfer");
   header_ = ReadParadoxHeader(file_.Descriptor(), path);
@@ -94,3 +96,5 @@ void ParadoxDataFile::WriteLinksAndCount(int block, const ParadoxBlockHeader& li
 }
 
 void ParadoxDataFile::CutAfterHeader() { file_.Truncate(header_.headerSize); }
+
+}  // namespace eleve

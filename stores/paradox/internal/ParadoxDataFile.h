@@ -11,6 +11,8 @@
 #include "paradox/ParadoxFormat.h"
 #include "paradox/internal/ParadoxFile.h"
 
+namespace eleve {
+
 class ParadoxDataFile {
  public:
   // Opens the table for writing, takes our lock and reads its header;
@@ -57,3 +59,5 @@ class ParadoxDataFile {
   ParadoxHeader header_;
   std::string onDisk_;  // the header's common part as the file holds it
 };
+
+}  // namespace eleve

@@ -10,6 +10,8 @@
 
 #include "common/DataError.h"
 
+namespace eleve {
+
 namespace {
 std::string SystemText() { return std::strerror(errno); }
 }  // namespace
@@ -82,3 +84,5 @@ bool ParadoxFile::TryLock() {
   }
   return true;
 }
+
+}  // namespace eleve

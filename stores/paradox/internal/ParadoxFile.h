@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace eleve {
+
 class ParadoxFile {
  public:
   enum class Mode { Read, ReadWrite };
@@ -39,3 +41,5 @@ class ParadoxFile {
 
 // Reads exactly size bytes at offset of an open descriptor, else DataError.
 void ReadFileAt(int fd, int64_t offset, void* buffer, size_t size, const std::string& path);
+
+}  // namespace eleve

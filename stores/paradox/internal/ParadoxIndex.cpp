@@ -8,6 +8,8 @@
 #include "paradox/ParadoxFormat.h"
 #include "common/Coding.h"
 
+namespace eleve {
+
 namespace {
 
 // The numbers inside an index record are stored like short fields.
@@ -219,3 +221,5 @@ std::string BuildParadoxPrimaryIndex(const std::string& headerTemplate,
   out[ParadoxOffset::IndexTableTie] = static_cast<char>(ParadoxIndexTableTie(tableChangeCount1, sortOrderCode));
   return out;
 }
+
+}  // namespace eleve

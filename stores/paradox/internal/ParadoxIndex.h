@@ -10,6 +10,8 @@
 
 #include "paradox/ParadoxFormat.h"
 
+namespace eleve {
+
 // One index record: the key bytes as the data file stores them, then three
 // numbers (kept in the file like short fields, high byte first, sign bit flipped).
 struct ParadoxIndexEntry {
@@ -74,3 +76,5 @@ int ParadoxIndexLeafCapacity(int blockSize, int recordSize);
 std::string BuildParadoxPrimaryIndex(const std::string& headerTemplate,
                                      const std::vector<ParadoxIndexedBlock>& dataBlocks,
                                      uint8_t tableChangeCount1, uint8_t sortOrderCode);
+
+}  // namespace eleve

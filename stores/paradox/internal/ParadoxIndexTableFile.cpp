@@ -4,6 +4,8 @@
 #include "paradox/internal/ParadoxFile.h"
 #include "paradox/ParadoxFormat.h"
 
+namespace eleve {
+
 int ParadoxIndexTableFile::KeyLength() const {
   int length = 0;
   for (size_t i = 0; i < static_cast<size_t>(header.primaryKeyFields) && i < header.fields.size(); ++i)
@@ -44,3 +46,5 @@ ParadoxIndexTableFile ParadoxIndexTableFile::Load(const std::string& path) {
   }
   return t;
 }
+
+}  // namespace eleve

@@ -11,6 +11,8 @@
 #include "paradox/ParadoxFormat.h"
 #include "paradox/internal/ParadoxIndex.h"
 
+namespace eleve {
+
 struct ParadoxIndexDataBlock {
   uint16_t number = 0;  // block number in the file, the first block is 1
   uint16_t next = 0;
@@ -37,3 +39,5 @@ class ParadoxIndexTableFile {
   // What the primary index needs of each block: first key, number, record count.
   std::vector<ParadoxIndexedBlock> IndexedBlocks() const;
 };
+
+}  // namespace eleve

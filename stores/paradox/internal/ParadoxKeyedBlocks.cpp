@@ -9,6 +9,8 @@
 #include "paradox/internal/ParadoxIndex.h"
 #include "paradox/internal/TableFamily.h"
 
+namespace eleve {
+
 namespace {
 
 constexpr int kIndexHeaderMinimum = ParadoxOffset::DataHeader;
@@ -31,7 +33,6 @@ int KeyLengthOf(const ParadoxHeader& header) {
   for (int i = 0; i < header.primaryKeyFields; ++i) length += header.fields[static_cast<size_t>(i)].size;
   return length;
 }
-
 
 // The header block of the .PX, checked to belong to the table.
 std::string ReadIndexHeader(const ParadoxFile& index, const ParadoxHeader& header) {
@@ -314,3 +315,5 @@ void ParadoxKeyedBlocks::BringIndexesInStep() {
   if (index_->Size() > static_cast<int64_t>(pendingIndex_.size())) index_->Truncate(static_cast<int64_t>(pendingIndex_.size()));
   for (auto& index : secondary_) index->Write();
 }
+
+}  // namespace eleve

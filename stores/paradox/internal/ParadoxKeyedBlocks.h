@@ -16,6 +16,8 @@
 #include "paradox/internal/ParadoxPlacement.h"
 #include "paradox/internal/ParadoxSecondaryIndex.h"
 
+namespace eleve {
+
 class ParadoxKeyedBlocks final : public ParadoxPlacement {
  public:
   // Checks, reading only, that the keyed table at path (its header read) is
@@ -90,3 +92,5 @@ class ParadoxKeyedBlocks final : public ParadoxPlacement {
   std::string pendingIndex_;
   std::vector<std::unique_ptr<ParadoxSecondaryIndex>> secondary_;
 };
+
+}  // namespace eleve

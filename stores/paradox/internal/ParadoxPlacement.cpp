@@ -3,6 +3,8 @@
 #include "common/DataError.h"
 #include "paradox/internal/ParadoxDataFile.h"
 
+namespace eleve {
+
 ParadoxAppendPlacement::ParadoxAppendPlacement(ParadoxDataFile& file, const ParadoxBlockChain& chain)
     : file_(file),
       lastBlock_(chain.empty() ? 0 : chain.back().first),
@@ -30,3 +32,5 @@ void ParadoxAppendPlacement::Place(std::string_view record) {
   lastBlock_ = block;
   lastBlockRecords_ = 1;
 }
+
+}  // namespace eleve

@@ -9,6 +9,8 @@
 
 #include "paradox/ParadoxFormat.h"
 
+namespace eleve {
+
 class ParadoxDataFile;
 
 class ParadoxPlacement {
@@ -39,3 +41,5 @@ class ParadoxAppendPlacement final : public ParadoxPlacement {
   int lastBlock_ = 0;  // 0 while the table has no block
   int lastBlockRecords_ = 0;
 };
+
+}  // namespace eleve

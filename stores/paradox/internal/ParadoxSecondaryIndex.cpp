@@ -12,12 +12,13 @@
 #include "paradox/internal/ParadoxIndex.h"
 #include "paradox/internal/ParadoxIndexTableFile.h"
 
+namespace eleve {
+
 namespace {
 
 constexpr int kIndexHeaderMinimum = ParadoxOffset::DataHeader;
 constexpr uint8_t kNumberedRecordFile = 5, kCompositeRecordFile = 8;  // on keyed tables
 constexpr uint8_t kNumberedIndexFile = 4, kCompositeIndexFile = 7;
-
 
 // The block number closing each entry, stored like a short field.
 std::string StoredShort(uint16_t value) {
@@ -294,3 +295,5 @@ bool ParadoxSecondaryIndex::InStep() const {
     return false;  // damaged files are rebuilt from the table
   }
 }
+
+}  // namespace eleve

@@ -15,6 +15,8 @@
 #include "paradox/internal/ParadoxFile.h"
 #include "paradox/ParadoxFormat.h"
 
+namespace eleve {
+
 // The two files of one secondary index.
 struct ParadoxSecondaryFiles {
   std::string records;  // .Xnn or .XGn
@@ -81,3 +83,5 @@ class ParadoxSecondaryIndex {
 // sort order, otherwise the count advanced by the code plus two, stepping
 // over zero (after 0xFF comes 0x01).
 uint8_t ParadoxSecondaryIndexTie(uint8_t recordFileChangeCount, uint8_t sortOrderCode);
+
+}  // namespace eleve

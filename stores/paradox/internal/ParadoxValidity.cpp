@@ -7,8 +7,9 @@
 #include "paradox/internal/ParadoxFile.h"
 #include "common/Coding.h"
 
-namespace {
+namespace eleve {
 
+namespace {
 
 [[noreturn]] void Bad(const std::string& name, const std::string& why) {
   throw DataError("The validity file '" + name + "' cannot be used: " + why);
@@ -134,3 +135,5 @@ const ParadoxFieldValidity* ParadoxValidity::Field(std::string_view name) const 
   }
   return nullptr;
 }
+
+}  // namespace eleve

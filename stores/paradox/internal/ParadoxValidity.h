@@ -11,6 +11,8 @@
 
 #include "paradox/ParadoxFormat.h"
 
+namespace eleve {
+
 struct ParadoxFieldValidity {
   int fieldNumber = 0;   // 1 for the table's first field
   std::string fieldName;
@@ -54,3 +56,5 @@ class ParadoxValidity {
   const ParadoxFieldValidity* Field(int fieldNumber) const;
   const ParadoxFieldValidity* Field(std::string_view name) const;  // without regard to case
 };
+
+}  // namespace eleve

@@ -2,6 +2,8 @@
 
 #include "common/AsciiCase.h"
 
+namespace eleve {
+
 std::vector<std::filesystem::path> TableFamily(const std::string& tablePath) {
   namespace fs = std::filesystem;
   const fs::path table(tablePath);
@@ -13,3 +15,5 @@ std::vector<std::filesystem::path> TableFamily(const std::string& tablePath) {
     if (AsciiLowered(it->path().stem().string()) == stem) family.push_back(it->path());
   return family;
 }
+
+}  // namespace eleve

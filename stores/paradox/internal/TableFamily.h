@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace eleve {
+
 // Every file in the table's folder whose base name is the table's, the table
 // itself among them, in the folder's order; none when the folder cannot be read.
 std::vector<std::filesystem::path> TableFamily(const std::string& tablePath);
+
+}  // namespace eleve

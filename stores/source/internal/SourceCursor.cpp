@@ -9,6 +9,8 @@
 #include "source/FirebirdDates.h"
 #include "source/internal/SourceDatabaseImpl.h"
 
+namespace eleve {
+
 using namespace Firebird;
 
 namespace {
@@ -298,3 +300,5 @@ SourceField SourceCursor::Field(size_t index) const {
   }
   return SourceField(std::move(value));
 }
+
+}  // namespace eleve

@@ -14,6 +14,8 @@
 #include "source/FirebirdClient.h"
 #include "source/SourceDatabase.h"
 
+namespace eleve {
+
 // The description of one column of a result row.
 struct SourceColumn {
   std::string name;  // as selected, without table alias, upper case
@@ -108,3 +110,5 @@ class SourceCursor {
   bool exhausted_ = false;
   int64_t position_ = -1;
 };
+
+}  // namespace eleve

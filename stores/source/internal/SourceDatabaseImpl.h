@@ -12,6 +12,8 @@
 #include "common/RegionalSettings.h"
 #include "source/SourceDatabase.h"
 
+namespace eleve {
+
 class SourceCursor;
 
 struct SourceDatabase::Impl {
@@ -36,3 +38,5 @@ struct SourceField::Value {
   unsigned sqlType = 0;  // kUnsupported: the client's type number
   std::string column;    // the column's name, for failure texts
 };
+
+}  // namespace eleve

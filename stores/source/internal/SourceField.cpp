@@ -5,6 +5,8 @@
 #include "common/DataError.h"
 #include "source/internal/SourceDatabaseImpl.h"
 
+namespace eleve {
+
 namespace {
 
 using Kind = SourceField::Value::Kind;
@@ -112,3 +114,5 @@ int32_t SourceField::AsInteger() const {
   }
   return 0;
 }
+
+}  // namespace eleve
