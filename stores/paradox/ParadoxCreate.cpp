@@ -57,7 +57,22 @@ bool IsBlobType(ParadoxType type) {
 // The empty primary index of a new keyed table, laid out as the BDE lays out
 // the .PX of a Paradox 7 table: a header block naming the key fields' types
 // and the index file, then no block.
-void CreatePrimaryIndex(const std::string& tablePath, const std::vector<std::pair<uint8_t, uint8_t>>& keyDescriptors,
+// A field as the header's field list holds it: its type and its size byte.
+struct FieldDescriptor {
+  ParadoxType type;
+  uint8_t sizeByte;
+};
+
+// Writes the field list at the given offset of a header.
+template <typename Bytes>
+void WriteFieldList(Bytes& header, size_t at, const std::vector<FieldDescriptor>& fields) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    header[at + 2 * i] = static_cast<uint8_t>(fields[i].type);
+    header[at + 2 * i + 1] = fields[i].sizeByte;
+  }
+}
+
+void CreatePrimaryIndex(const std::string& tablePath, const std::vector<FieldDescriptor>& keyDescriptors,
                         int keyLength, const ParadoxCreateOptions& options, uint8_t tableChangeCount) {
   namespace fs = std::filesystem;
   if (options.indexBlockSize < 1024 || options.indexBlockSize > 32768 || options.indexBlockSize % 1024 != 0)
@@ -85,10 +100,7 @@ void CreatePrimaryIndex(const std::string& tablePath, const std::vector<std::pai
   words[ParadoxOffset::FileVersion] = 12;
   words[ParadoxOffset::AutoIncrement] = 2;
   WriteWord(&words[ParadoxOffset::UsedHeaderEnd], static_cast<uint16_t>(tableNameAt + 261));
-  for (int i = 0; i < numKeys; ++i) {
-    words[fieldInfoAt + 2 * i] = keyDescriptors[i].first;
-    words[fieldInfoAt + 2 * i + 1] = keyDescriptors[i].second;
-  }
+  WriteFieldList(words, fieldInfoAt, keyDescriptors);
   WriteLong(&words[tableNamePointerAt], static_cast<int32_t>(kPointerBase + tableNameAt));
   const std::string name = indexPath.filename().string().substr(0, 260);
   std::copy(name.begin(), name.end(), &words[tableNameAt]);
@@ -110,7 +122,7 @@ void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldS
     throw DataError("The block size must be a multiple of 1024 from 1024 to 32768");
   const CodePage codePage(options.codePage, options.sortOrder);
 
-  std::vector<std::pair<uint8_t, uint8_t>> descriptors;
+  std::vector<FieldDescriptor> descriptors;
   std::vector<std::string> names;
   std::vector<int> widths;
   int recordSize = 0;
@@ -132,7 +144,7 @@ void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldS
       sizeByte = blob ? field.size + 10 : field.size;  // blobs add their 10-byte pointer
       width = sizeByte;
     }
-    descriptors.emplace_back(static_cast<uint8_t>(field.type), static_cast<uint8_t>(sizeByte));
+    descriptors.push_back({field.type, static_cast<uint8_t>(sizeByte)});
     names.push_back(codePage.FromUtf8(field.name));
     recordSize += width;
     widths.push_back(width);
@@ -142,7 +154,7 @@ void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldS
     throw DataError("The key must be made of the table's first fields");
   int keyLength = 0;
   for (int i = 0; i < options.keyFields; ++i) {
-    if (IsBlobType(static_cast<ParadoxType>(descriptors[i].first)))
+    if (IsBlobType(descriptors[i].type))
       throw DataError("Field '" + fields[i].name + "' cannot be part of the key");
     keyLength += widths[i];
   }
@@ -188,10 +200,7 @@ void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldS
   WriteWord(&h[ParadoxOffset::SortOrderPointer], static_cast<uint16_t>(sortOrderAt - ParadoxOffset::DataHeader));
   WriteWord(&h[ParadoxOffset::ChangeCount4], 1);
 
-  for (int i = 0; i < numFields; ++i) {
-    h[fieldInfoAt + 2 * i] = descriptors[i].first;
-    h[fieldInfoAt + 2 * i + 1] = descriptors[i].second;
-  }
+  WriteFieldList(h, fieldInfoAt, descriptors);
   WriteLong(&h[tableNamePointerAt], static_cast<int32_t>(kPointerBase + tableNameAt));
   const std::string tableName = codePage.FromUtf8(std::filesystem::path(path).filename().string()).substr(0, 260);
   std::copy(tableName.begin(), tableName.end(), &h[tableNameAt]);
@@ -209,7 +218,7 @@ void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldS
   out.close();
   if (!out) throw DataError("Cannot write the table " + path);
   if (options.keyFields > 0)
-    CreatePrimaryIndex(path, std::vector<std::pair<uint8_t, uint8_t>>(descriptors.begin(), descriptors.begin() + options.keyFields),
+    CreatePrimaryIndex(path, std::vector<FieldDescriptor>(descriptors.begin(), descriptors.begin() + options.keyFields),
                        keyLength, options, h[ParadoxOffset::ChangeCount1]);
 }
 
