@@ -266,6 +266,9 @@ void TransferRun::ExportNotes() {
     TotC.Next();
   }
 
+  // The records are on the disk before the run says it has ended: the
+  // machine may be switched off right after.
+  Table1.FlushBuffers();
   progress_position_ = 0;
   view_.SetProgressPosition(0);
   view_.SetStatusText(kRunFinished);

@@ -262,9 +262,14 @@ void ParadoxTable::EmptyTable() {
     WriteWord(none, static_cast<uint16_t>(-header.recordSize));
     file->WriteAt(header.BlockOffset(1) + 4, none, sizeof none);
   }
+  // On the disk before the cut: a disk that kept the cut but lost the header
+  // would leave counters for blocks the file no longer has.
+  file->Flush();
   file->Truncate(header.headerSize);
   // Then the index of a keyed table: its header alone.
   if (!indexPath.empty()) ParadoxKeyedBlocks::EmptyIndex(header, indexPath);
+  // On the disk before the first Post: a power cut cannot bring old records back among new ones.
+  FlushTableFamily(table_name_);
 }
 
 void ParadoxTable::Open() {
@@ -383,6 +388,10 @@ void ParadoxTable::Post() {
   impl.record.clear();
   impl.modified = false;
   impl.state = State::Browse;
+}
+
+void ParadoxTable::FlushBuffers() {
+  if (impl_->state != State::Inactive) FlushTableFamily(table_name_);
 }
 
 int ParadoxTable::LimitedKeyColumnCount() const {
