@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "CrashScenarios.h"
@@ -172,12 +173,13 @@ TEST_P(PowerCut, TheNextOpenTakesOrPutsRightWhatTheDiskKept) {
       std::fill(keep.begin(), keep.begin() + static_cast<long>(p), true);
       kept.emplace_back(keep, true);
     }
+    std::set<std::vector<bool>> drawn;  // each subset once
     for (int r = 0; pending.size() > 1 && r < randomSubsets; ++r) {
       std::vector<bool> keep(pending.size());
       for (size_t i = 0; i < keep.size(); ++i) keep[i] = random() % 2 == 0;
       bool inOrder = true;  // a subset that is a prefix is no reordering
       for (size_t i = 1; i < keep.size(); ++i) inOrder = inOrder && (keep[i - 1] || !keep[i]);
-      if (!inOrder) kept.emplace_back(keep, false);
+      if (!inOrder && drawn.insert(keep).second) kept.emplace_back(keep, false);
     }
     for (const auto& [keep, inOrder] : kept) {
       WriteImage(ImageAt(before, entries, cut, pending, keep));
