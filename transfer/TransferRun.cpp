@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "FilePresence.h"
+#include "source/BoundedAttach.h"
 #include "source/FirebirdPath.h"
 #include "source/FirebirdRestore.h"
 #include "SourceCopy.h"
@@ -172,6 +173,11 @@ void TransferRun::Start() {
   try {
     db.SetDBName(OpenableSourcePath(copy));
     OpenDatasets();
+  } catch (const EngineBlocked& blocked) {
+    engine_left_waiting_ = true;
+    Show(view_, kMessageD);
+    view_.SourceEngineBlocked(blocked.LockFolder());
+    return;
   } catch (const std::exception&) {
     Show(view_, kMessageD);
     view_.SourceNotOpened();

@@ -44,6 +44,10 @@ class TransferRun : protected SourceDatasets {
   int32_t ClassOrdinal() const { return IndexDivi; }
   // Records posted by the last run, counted as each Post returns.
   int32_t RecordsPosted() const { return records_posted_; }
+  // True once a start request gave up waiting for the database engine's lock
+  // files: the engine still waits on a thread of its own, and its shutdown at
+  // the program's end would wait with it.
+  bool SourceEngineLeftWaiting() const { return engine_left_waiting_; }
 
  protected:
   // The data components the run owns for its whole life: the source's
@@ -77,6 +81,7 @@ class TransferRun : protected SourceDatasets {
   MarkTexts mark_texts_;
 
   int32_t records_posted_ = 0;
+  bool engine_left_waiting_ = false;
   int32_t progress_position_ = 0;  // what the bar shows, as the run set it
   int32_t progress_max_ = 0;
 

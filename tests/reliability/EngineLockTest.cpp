@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,6 +23,7 @@
 
 #include "CrashSweep.h"
 #include "LaunchedCommand.h"
+#include "source/SourceDatabase.h"
 #include "SampleSource.h"
 #include "SampleTarget.h"
 #include "TempDir.h"
@@ -127,6 +131,50 @@ TEST(EngineLocks, ARunKilledAroundItsDatabaseCallsBlocksNoLaterRun) {
               trials, killed, killedAt[Moment::Attach], killedAt[Moment::Fetch], killedAt[Moment::Detach], hangs,
               static_cast<long long>(kNextRunLimit.count()), failedNext, static_cast<long long>(startRequest.count()),
               hangNotes.str().c_str());
+}
+
+// A lock file of the engine held by another process (here the engine's
+// initialisation lock, held by the test): the attach gives up after its
+// limit, the command answers message D and says which folder blocks and how
+// to clear it; once the lock is gone the next run completes.
+TEST(EngineLocks, AnAttachWaitingOnAHeldLockFileEndsWithMessageDAndTheFolder) {
+  TempDir dir;
+  SampleSourceOptions school;
+  school.students = 20;
+  school.classes = 2;
+  UseOwnEngineLockFolder();
+  WriteSampleSource(dir.File("data.ib"), school);
+  const std::string target = dir.File("ELEVE.DB");
+  WriteSampleTarget(target, SampleTargetOptions{});
+  const std::vector<std::string> arguments = {"--source", dir.File("data.ib"), "--target", target,
+                                              "--school-code", "12345"};
+  TempDir locks;
+  chmod(locks.Path().c_str(), 01777);
+  LaunchOptions launch;
+  launch.environment = kEnvironment;
+  launch.environment["FIREBIRD_LOCK"] = locks.Path();
+  launch.outputFolder = dir.Path();
+  {
+    LaunchedCommand first(ELEVE_CLI_PATH, arguments, launch);  // makes the engine's lock files
+    ASSERT_EQ(first.WaitFor(kNextRunLimit), std::optional<int>(0)) << first.Err();
+  }
+  const int held = open((locks.Path() + "/fb_init").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  {
+    const Clock::time_point start = Clock::now();
+    LaunchedCommand blocked(ELEVE_CLI_PATH, arguments, launch);
+    const std::optional<int> code = blocked.WaitFor(std::chrono::seconds(kEngineAttachLimitSeconds + 15));
+    const auto waited = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start);
+    ASSERT_EQ(code, std::optional<int>(2)) << "after " << waited.count() << " s: " << blocked.Err();
+    EXPECT_GE(waited.count(), kEngineAttachLimitSeconds - 1);
+    EXPECT_NE(blocked.Err().find("لا أستطيع الاتصال بقاعدة بيانات"), std::string::npos) << blocked.Err();
+    EXPECT_NE(blocked.Err().find("ينتظر ملفات القفل في " + locks.Path()), std::string::npos) << blocked.Err();
+    EXPECT_NE(blocked.Err().find("فاحذف هذا المجلد"), std::string::npos) << blocked.Err();
+  }
+  close(held);
+  LaunchedCommand next(ELEVE_CLI_PATH, arguments, launch);
+  EXPECT_EQ(next.WaitFor(kNextRunLimit), std::optional<int>(0)) << next.Err();
 }
 
 }  // namespace
