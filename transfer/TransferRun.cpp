@@ -249,6 +249,18 @@ void TransferRun::ExportNotes() {
       run.class_subjects_.Forget();
     }
   } forgetRows{*this};
+  // A run ended by a stop or a failure still puts the records it posted on
+  // the disk; the normal end does so below, where a failure to flush shows.
+  struct FlushWhenCutShort {
+    ParadoxTable& table;
+    ~FlushWhenCutShort() {
+      if (std::uncaught_exceptions() == 0) return;
+      try {
+        table.FlushBuffers();
+      } catch (...) {  // the failure under way is the one the user sees
+      }
+    }
+  } flushWhenCutShort{Table1};
 
   while (!TotC.Eof()) {
     class_subjects_.Forget();  // a new class row: its subject names are read again

@@ -262,12 +262,13 @@ void ParadoxTable::EmptyTable() {
     WriteWord(none, static_cast<uint16_t>(-header.recordSize));
     file->WriteAt(header.BlockOffset(1) + 4, none, sizeof none);
   }
+  // Then the index of a keyed table: its header alone, right after the
+  // table's header, so that the two disagree for as short a time as can be.
+  if (!indexPath.empty()) ParadoxKeyedBlocks::EmptyIndex(header, indexPath);
   // On the disk before the cut: a disk that kept the cut but lost the header
   // would leave counters for blocks the file no longer has.
   file->Flush();
   file->Truncate(header.headerSize);
-  // Then the index of a keyed table: its header alone.
-  if (!indexPath.empty()) ParadoxKeyedBlocks::EmptyIndex(header, indexPath);
   // On the disk before the first Post: a power cut cannot bring old records back among new ones.
   FlushTableFamily(table_name_);
 }

@@ -103,10 +103,14 @@ bool IsKeyed(const std::string& path) { return ParadoxReader(path).Header().file
 
 // The primary index beside a keyed table names its blocks, as the BDE checks.
 std::string IndexProblems(const std::string& path) {
-  const auto table = ParadoxIndexTableFile::Load(path);
-  const auto index = ParadoxPrimaryIndex::Load(SiblingOf(path, ".px"));
-  const auto entries = index.DataBlockEntries();
-  const auto blocks = table.IndexedBlocks();
+  std::vector<ParadoxIndexEntry> entries;
+  std::vector<ParadoxIndexedBlock> blocks;
+  try {
+    blocks = ParadoxIndexTableFile::Load(path).IndexedBlocks();
+    entries = ParadoxPrimaryIndex::Load(SiblingOf(path, ".px")).DataBlockEntries();
+  } catch (const std::exception& error) {
+    return std::string("the index cannot be read: ") + error.what() + "; ";
+  }
   if (entries.size() != blocks.size())
     return std::to_string(entries.size()) + " index entries for " + std::to_string(blocks.size()) + " blocks; ";
   for (size_t i = 0; i < entries.size(); ++i)
@@ -170,11 +174,18 @@ TableSnapshot SortedSnapshot(const std::string& path) {
   return snapshot;
 }
 
-std::vector<TableSnapshot> ReferenceStates(const CrashScenario& scenario) {
+TableState StateOf(const std::string& path) {
+  TableState state;
+  static_cast<TableSnapshot&>(state) = SortedSnapshot(path);
+  if (IsKeyed(path)) state.primaryIndex = FileText(SiblingOf(path, ".px"));
+  return state;
+}
+
+std::vector<TableState> ReferenceStates(const CrashScenario& scenario) {
   TempDir dir;
   const std::string path = scenario.make(dir);
-  std::vector<TableSnapshot> states = {SortedSnapshot(path)};
-  RunOperation(scenario, path, [&] { states.push_back(SortedSnapshot(path)); });
+  std::vector<TableState> states = {StateOf(path)};
+  RunOperation(scenario, path, [&] { states.push_back(StateOf(path)); });
   return states;
 }
 
@@ -184,7 +195,7 @@ void CopyTableFiles(const std::string& fromDir, const std::string& toDir) {
                                                fs::copy_options::overwrite_existing);
 }
 
-std::string CheckOneOfStates(const std::string& path, const std::vector<TableSnapshot>& states, int* state) {
+std::string CheckOneOfStates(const std::string& path, const std::vector<TableState>& states, int* state) {
   std::vector<std::vector<std::optional<std::string>>> ours;
   int counted = 0;
   try {
@@ -214,6 +225,12 @@ std::string CheckOneOfStates(const std::string& path, const std::vector<TableSna
   for (size_t k = 0; k < states.size(); ++k) {
     if (ours != states[k].ours) continue;
     if (state) *state = static_cast<int>(k);
+    if (IsKeyed(path)) {
+      const std::string index = FileText(SiblingOf(path, ".px"));
+      const bool asBefore = k > 0 && index == states[k - 1].primaryIndex;
+      if (index != states[k].primaryIndex && !asBefore && !IndexProblems(path).empty())
+        return "state " + std::to_string(k) + " with a primary index of no state: " + IndexProblems(path);
+    }
     if (!pxlibRefuses.empty()) return keyedLags ? "" : "pxlib refuses the table: " + pxlibRefuses;
     if (pxlibRows == states[k].pxlib) return "";
     if (k > 0 && pxlibRows == states[k - 1].pxlib) return "";
@@ -227,7 +244,7 @@ std::string CheckOneOfStates(const std::string& path, const std::vector<TableSna
 }
 
 std::string CheckNextRun(const CrashScenario& scenario, const std::string& path,
-                         const std::vector<TableSnapshot>& states, const TableSnapshot& nextRunResult) {
+                         const std::vector<TableState>& states, const TableSnapshot& nextRunResult) {
   std::ostringstream problems;
   try {
     ParadoxTable table;
@@ -241,7 +258,7 @@ std::string CheckNextRun(const CrashScenario& scenario, const std::string& path,
   try {
     const TableSnapshot now = SortedSnapshot(path);
     bool found = false;
-    for (const TableSnapshot& state : states) found = found || (now.ours == state.ours && now.pxlib == state.pxlib);
+    for (const TableState& state : states) found = found || (now.ours == state.ours && now.pxlib == state.pxlib);
     if (!found) problems << "after Open the readers give " << Described(now) << ", none of the states; ";
     if (IsKeyed(path)) problems << IndexProblems(path);
   } catch (const std::exception& error) {

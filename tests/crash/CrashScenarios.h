@@ -42,24 +42,33 @@ void RunOperation(const CrashScenario& scenario, const std::string& path,
 // the same records compare equal whatever their block order.
 TableSnapshot SortedSnapshot(const std::string& path);
 
-// The states of the table the operation passes through, each sorted: before
-// it, after the emptying (when it empties), after each Post.
-std::vector<TableSnapshot> ReferenceStates(const CrashScenario& scenario);
+// A state of the table: its records by both readers, sorted, and the bytes
+// of its primary index (none for a table without one).
+struct TableState : TableSnapshot {
+  std::string primaryIndex;
+};
+TableState StateOf(const std::string& path);
+
+// The states of the table the operation passes through: before it, after
+// the emptying (when it empties), after each Post.
+std::vector<TableState> ReferenceStates(const CrashScenario& scenario);
 
 // Copies every file of the table's family from one folder to another.
 void CopyTableFiles(const std::string& fromDir, const std::string& toDir);
 
 // Empty when the table at path is one of the states (our reader's records
 // equal to a state's, pxlib's to that state's or, when the header lags its
-// blocks by a Post cut short, the state before it); else what differs.
-std::string CheckOneOfStates(const std::string& path, const std::vector<TableSnapshot>& states, int* state = nullptr);
+// blocks by a Post cut short, the state before it) with a primary index in
+// step with its blocks or left as it was before the step under way; else
+// what differs.
+std::string CheckOneOfStates(const std::string& path, const std::vector<TableState>& states, int* state = nullptr);
 
 // The next run after a stop: Open must take the table as it is (putting
 // right what a Post cut short left) and both readers then agree; then the
 // run empties it and posts the scenario's records, which must come out as
 // on a table never stopped. Empty when all holds, else what failed.
 std::string CheckNextRun(const CrashScenario& scenario, const std::string& path,
-                         const std::vector<TableSnapshot>& states, const TableSnapshot& nextRunResult);
+                         const std::vector<TableState>& states, const TableSnapshot& nextRunResult);
 
 // The next run of a scenario: it empties the table and posts the scenario's
 // records (three when the scenario posts none); and the table it leaves on a

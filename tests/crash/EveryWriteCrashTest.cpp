@@ -53,7 +53,7 @@ class EveryWrite : public ::testing::TestWithParam<CrashScenario> {
 
   TempDir original_;
   std::string table_;
-  std::vector<TableSnapshot> states_;
+  std::vector<TableState> states_;
   TableSnapshot nextRunResult_;
   int writes_ = 0;
 };

@@ -118,6 +118,14 @@ struct Outcomes {
   int images = 0;
   int unsafe = 0;  // Open refused, or a reader gave a record no Post wrote
   int nextRunFailed = 0;
+  std::map<std::string, int> why;  // each kind of failure, how often
+
+  void Count(const std::string& failure) {
+    std::string kind = failure;
+    const size_t table = kind.find("The table /");  // the temporary path differs from run to run
+    if (table != std::string::npos) kind.erase(table + 10, kind.find(' ', table + 10) - table - 10);
+    ++why[kind];
+  }
 };
 
 class PowerCut : public ::testing::TestWithParam<CrashScenario> {};
@@ -192,6 +200,7 @@ TEST_P(PowerCut, TheNextOpenTakesOrPutsRightWhatTheDiskKept) {
       const std::string read = OpenAndRead(path, known);
       if (!read.empty()) {
         ++outcomes.unsafe;
+        outcomes.Count(read);
         if (inOrder) ADD_FAILURE() << read;
       }
       if (cut == entries.size()) {
@@ -208,6 +217,7 @@ TEST_P(PowerCut, TheNextOpenTakesOrPutsRightWhatTheDiskKept) {
       }
       if (!next.empty()) {
         ++outcomes.nextRunFailed;
+        outcomes.Count(next);
         if (inOrder) ADD_FAILURE() << next;
       }
     }
@@ -216,6 +226,7 @@ TEST_P(PowerCut, TheNextOpenTakesOrPutsRightWhatTheDiskKept) {
               "%d reorderings (%d refused or read garbage at Open, %d next runs failed)\n",
               scenario.name, entries.size(), cuts.size(), prefixes.images, prefixes.unsafe, prefixes.nextRunFailed,
               reorderings.images, reorderings.unsafe, reorderings.nextRunFailed);
+  for (const auto& [kind, count] : reorderings.why) std::printf("  %4d  %s\n", count, kind.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, PowerCut, ::testing::ValuesIn(CrashScenarios()),
