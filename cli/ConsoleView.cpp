@@ -83,6 +83,14 @@ void ConsoleView::SourceNotOpened() {
   }
 }
 
+void ConsoleView::SourceEngineBlocked(const std::string& lockFolder) {
+  std::fprintf(out_, "%s\n",
+               ("محرك قواعد البيانات ينتظر ملفات القفل في " + lockFolder +
+                " ولا يجيب: قد تحجزها عملية أوقفت أو علقت. أغلق كل برنامج يستعمل المحرك، فإن بقي الانتظار فاحذف هذا المجلد")
+                   .c_str());
+  std::fflush(out_);
+}
+
 void ConsoleView::DrawBar() {
   // One line redrawn in place: the bar, the students written and the status.
   const int shown = stepped_ > maximum_ ? maximum_ : stepped_;

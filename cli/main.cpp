@@ -7,6 +7,7 @@
 #include <clocale>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -53,6 +54,13 @@ int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
     return kFailed;
   }
   view.FinishBar();
+  if (run.SourceEngineLeftWaiting()) {
+    // The engine's shutdown would wait for the lock its attach still waits
+    // on: the command ends here, its output flushed, nothing else to close.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(kStartMessage);
+  }
   if (view.MessageShown()) return kStartMessage;
   if (stopRequested.load()) return Interrupted(view, run);
   std::printf("written=%d classes=%d\n", run.RecordsPosted(), run.ClassOrdinal());

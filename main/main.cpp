@@ -2,6 +2,8 @@
 // Form2, then the hidden message dialog Dlgs, and the event loop until the
 // main window is closed. The program takes no command line of its own.
 
+#include <cstdlib>
+
 #include "EleveApplication.h"
 #include "Pictures.h"
 #include "Unit1.h"
@@ -19,6 +21,9 @@ int Main(int argc, char** argv) {
 
   Form2.show();
   application.exec();
+  // A start request that gave up waiting for the database engine's lock
+  // files left the engine waiting on them: its shutdown would wait too.
+  if (Form2.SourceEngineLeftWaiting()) std::_Exit(0);
   return 0;
 }
 

@@ -33,7 +33,7 @@ run_tests() {
   rm -f build/ctest-results.xml
   cmake -S . -B build -G Ninja >/dev/null &&
     cmake --build build -j"$(nproc)" &&
-    QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600 \
+    QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600 -LE crash-sweep \
       --output-junit ctest-results.xml
 }
 

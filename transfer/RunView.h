@@ -38,6 +38,10 @@ class RunView {
   // Told right after message D, when the source could not be opened. The
   // headless command adds what it can tell of the file; the window nothing.
   virtual void SourceNotOpened() {}
+  // Told instead, right after message D, when the database engine waited
+  // too long for its lock files in lockFolder. The headless command says what
+  // blocks and how to clear it; the window nothing.
+  virtual void SourceEngineBlocked(const std::string& /*lockFolder*/) {}
 };
 
 }  // namespace eleve

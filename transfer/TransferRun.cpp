@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "FilePresence.h"
+#include "source/BoundedAttach.h"
 #include "source/FirebirdPath.h"
 #include "source/FirebirdRestore.h"
 #include "SourceCopy.h"
@@ -173,6 +174,11 @@ void TransferRun::Start() {
   try {
     db.SetDBName(OpenableSourcePath(copy));
     OpenDatasets();
+  } catch (const EngineBlocked& blocked) {
+    engineLeftWaiting_ = true;
+    Show(view_, kMessageD);
+    view_.SourceEngineBlocked(blocked.LockFolder());
+    return;
   } catch (const std::exception&) {
     Show(view_, kMessageD);
     view_.SourceNotOpened();
@@ -244,6 +250,18 @@ void TransferRun::ExportNotes() {
       run.classSubjects_.Forget();
     }
   } forgetRows{*this};
+  // A run ended by a stop or a failure still puts the records it posted on
+  // the disk; the normal end does so below, where a failure to flush shows.
+  struct FlushWhenCutShort {
+    ParadoxTable& table;
+    ~FlushWhenCutShort() {
+      if (std::uncaught_exceptions() == 0) return;
+      try {
+        table.FlushBuffers();
+      } catch (...) {  // the failure under way is the one the user sees
+      }
+    }
+  } flushWhenCutShort{Table1};
 
   while (!TotC.Eof()) {
     classSubjects_.Forget();  // a new class row: its subject names are read again
@@ -267,6 +285,9 @@ void TransferRun::ExportNotes() {
     TotC.Next();
   }
 
+  // The records are on the disk before the run says it has ended: the
+  // machine may be switched off right after.
+  Table1.FlushBuffers();
   progressPosition_ = 0;
   view_.SetProgressPosition(0);
   view_.SetStatusText(kRunFinished);

@@ -46,6 +46,10 @@ class TransferRun : protected SourceDatasets {
   int32_t ClassOrdinal() const { return IndexDivi; }
   // Records posted by the last run, counted as each Post returns.
   int32_t RecordsPosted() const { return recordsPosted_; }
+  // True once a start request gave up waiting for the database engine's lock
+  // files: the engine still waits on a thread of its own, and its shutdown at
+  // the program's end would wait with it.
+  bool SourceEngineLeftWaiting() const { return engineLeftWaiting_; }
 
  protected:
   // The data components the run owns for its whole life: the source's
@@ -79,6 +83,7 @@ class TransferRun : protected SourceDatasets {
   MarkTexts markTexts_;
 
   int32_t recordsPosted_ = 0;
+  bool engineLeftWaiting_ = false;
   int32_t progressPosition_ = 0;  // what the bar shows, as the run set it
   int32_t progressMax_ = 0;
 

@@ -270,9 +270,15 @@ void ParadoxTable::EmptyTable() {
   // The first block's record count goes next: if the cut below never
   // happens, its old record cannot come back as a Post cut short.
   if (file.Size() >= header.BlockOffset(1) + kParadoxBlockHeaderSize) file.WriteLastRecordOffset(1, -header.recordSize);
-  file.CutAfterHeader();
-  // Then the index of a keyed table: its header alone.
+  // Then the index of a keyed table: its header alone, right after the
+  // table's header, so that the two disagree for as short a time as can be.
   if (!table.primaryIndex.empty()) ParadoxKeyedBlocks::EmptyIndex(header, table.primaryIndex);
+  // On the disk before the cut: a disk that kept the cut but lost the header
+  // would leave counters for blocks the file no longer has.
+  file.Flush();
+  file.CutAfterHeader();
+  // On the disk before the first Post: a power cut cannot bring old records back among new ones.
+  FlushTableFamily(tableName_);
 }
 
 void ParadoxTable::Open() {
@@ -344,6 +350,10 @@ void ParadoxTable::Post() {
   impl.record.clear();
   impl.modified = false;
   impl.state = State::Browse;
+}
+
+void ParadoxTable::FlushBuffers() {
+  if (impl_->state != State::Inactive) FlushTableFamily(tableName_);
 }
 
 int ParadoxTable::LimitedKeyColumnCount() const {

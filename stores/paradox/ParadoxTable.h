@@ -58,6 +58,9 @@ class ParadoxTable {
   void Append();      // a blank new record becomes current (insert state)
   TargetField FieldByName(std::string_view name);  // "Table1: Field 'x' not found"
   void Post();        // checks required columns, writes the record, browse state
+  // Puts every posted record on the disk (the table and its index files), so
+  // that they survive a power cut; no effect when closed. EmptyTable does so itself.
+  void FlushBuffers();
 
   // A keyed table's text key columns whose sort order keeps only digits and
   // blanks in a known order (none under ascii), after CheckBeforeEmptying or Open.

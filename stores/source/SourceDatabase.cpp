@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/DataError.h"
+#include "source/BoundedAttach.h"
 #include "source/FirebirdPath.h"
 #include "source/internal/SourceCursor.h"
 #include "source/internal/SourceDatabaseImpl.h"
@@ -33,9 +34,13 @@ void SourceDatabase::Open() {
   if (!impl_->client) impl_->client = FirebirdClient::Load();
   // A server that does not answer ends the connect after a bounded wait
   // instead of the client's default of three minutes.
-  std::string items;
-  if (IsServerDatabasePath(impl_->dbName)) items = FirebirdConnectTimeoutItem(kServerConnectTimeoutSeconds);
-  impl_->attachment = FirebirdAttach(impl_->client, impl_->dbName, items);
+  if (IsServerDatabasePath(impl_->dbName)) {
+    impl_->attachment =
+        FirebirdAttach(impl_->client, impl_->dbName, FirebirdConnectTimeoutItem(kServerConnectTimeoutSeconds));
+    return;
+  }
+  // The embedded engine has no such bound of its own.
+  impl_->attachment = AttachWithin(impl_->client, impl_->dbName, {}, std::chrono::seconds(kEngineAttachLimitSeconds));
 }
 
 void SourceDatabase::Close() {

@@ -17,6 +17,10 @@ class SourceDataset;
 // The longest wait for a database server to answer a connect (host:path
 // sources), in seconds: a host that is down or silent gives a failure then.
 constexpr int kServerConnectTimeoutSeconds = 10;
+// The longest wait for the embedded engine to attach a plain path, in
+// seconds: past it, its lock files are taken to be held by a stopped run
+// (EngineBlocked).
+constexpr int kEngineAttachLimitSeconds = 20;
 
 // The value of one column of a dataset's current row. NULL (or no current
 // row) reads as empty text, 0.0 or 0.

@@ -5,6 +5,17 @@
 
 namespace eleve {
 
+namespace {
+
+// A block's header as its first bytes hold it.
+void EncodeBlockHeader(uint8_t* at, const ParadoxBlockHeader& links) {
+  WriteWord(at + ParadoxBlockOffset::Next, static_cast<uint16_t>(links.next));
+  WriteWord(at + ParadoxBlockOffset::Previous, static_cast<uint16_t>(links.previous));
+  WriteWord(at + ParadoxBlockOffset::LastRecordOffset, static_cast<uint16_t>(links.lastRecordOffset));
+}
+
+}  // namespace
+
 ParadoxDataFile::ParadoxDataFile(const std::string& path) : file_(path, ParadoxFile::Mode::ReadWrite) {
   if (!file_.TryLock()) throw DataError("The table " + path + " is in use by another transfer");
   header_ = ReadParadoxHeader(file_.Descriptor(), path);
@@ -54,10 +65,7 @@ void ParadoxDataFile::WriteHeader() {
 
 void ParadoxDataFile::WriteBlock(int block, const ParadoxBlockHeader& links, std::string_view records) {
   std::string bytes(static_cast<size_t>(header_.blockSize), '\0');
-  auto* at = reinterpret_cast<uint8_t*>(bytes.data());
-  WriteWord(at + ParadoxBlockOffset::Next, static_cast<uint16_t>(links.next));
-  WriteWord(at + ParadoxBlockOffset::Previous, static_cast<uint16_t>(links.previous));
-  WriteWord(at + ParadoxBlockOffset::LastRecordOffset, static_cast<uint16_t>(links.lastRecordOffset));
+  EncodeBlockHeader(reinterpret_cast<uint8_t*>(bytes.data()), links);
   bytes.replace(kParadoxBlockHeaderSize, records.size(), records);
   file_.WriteAt(header_.BlockOffset(block), bytes.data(), bytes.size());
 }
@@ -89,10 +97,15 @@ void ParadoxDataFile::WriteLastRecordOffset(int block, int lastRecordOffset) {
 
 void ParadoxDataFile::WriteLinksAndCount(int block, const ParadoxBlockHeader& links) {
   uint8_t words[kParadoxBlockHeaderSize];
-  WriteWord(words + ParadoxBlockOffset::Next, static_cast<uint16_t>(links.next));
-  WriteWord(words + ParadoxBlockOffset::Previous, static_cast<uint16_t>(links.previous));
-  WriteWord(words + ParadoxBlockOffset::LastRecordOffset, static_cast<uint16_t>(links.lastRecordOffset));
+  EncodeBlockHeader(words, links);
   file_.WriteAt(header_.BlockOffset(block), words, sizeof words);
+}
+
+void ParadoxDataFile::WriteLinksCountAndRecords(int block, const ParadoxBlockHeader& links, std::string_view records) {
+  std::string bytes(kParadoxBlockHeaderSize, '\0');
+  EncodeBlockHeader(reinterpret_cast<uint8_t*>(bytes.data()), links);
+  bytes.append(records);
+  file_.WriteAt(header_.BlockOffset(block), bytes.data(), bytes.size());
 }
 
 void ParadoxDataFile::CutAfterHeader() { file_.Truncate(header_.headerSize); }

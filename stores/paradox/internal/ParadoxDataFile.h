@@ -48,9 +48,13 @@ class ParadoxDataFile {
   void WritePreviousLink(int block, int previous);
   void WriteLastRecordOffset(int block, int lastRecordOffset);
   void WriteLinksAndCount(int block, const ParadoxBlockHeader& links);
+  // The block's header and its records in one write; the rest of the block stays as it is.
+  void WriteLinksCountAndRecords(int block, const ParadoxBlockHeader& links, std::string_view records);
 
   // Cuts the file after its header: what an emptied table is.
   void CutAfterHeader();
+  // Everything written so far on the disk (fdatasync).
+  void Flush() { file_.Flush(); }
 
  private:
   void WriteBlockWord(int block, int offset, int value);

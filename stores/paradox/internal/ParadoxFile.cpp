@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "common/DataError.h"
+#include "paradox/internal/ParadoxWriteSeam.h"
+#include "paradox/internal/TableFamily.h"
 
 namespace eleve {
 
@@ -61,6 +63,9 @@ std::string ParadoxFile::ReadAll() const {
 }
 
 void ParadoxFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
+#ifdef ELEVE_WRITE_SEAM
+  if (auto* seam = ParadoxWriteSeam::Installed()) seam->BeforeWrite(path_, offset, buffer, size);
+#endif
   const auto* source = static_cast<const char*>(buffer);
   while (size > 0) {
     const ssize_t put = pwrite(fd_, source, size, offset);
@@ -73,7 +78,28 @@ void ParadoxFile::WriteAt(int64_t offset, const void* buffer, size_t size) {
 }
 
 void ParadoxFile::Truncate(int64_t size) {
+#ifdef ELEVE_WRITE_SEAM
+  if (auto* seam = ParadoxWriteSeam::Installed()) seam->BeforeTruncate(path_, size);
+#endif
   if (ftruncate(fd_, size) != 0) throw DataError("Cannot write the table " + path_ + ": " + SystemText());
+}
+
+void ParadoxFile::Flush() {
+  while (fdatasync(fd_) != 0) {
+    if (errno == EINTR) continue;
+    throw DataError("Cannot write the table " + path_ + ": " + SystemText());
+  }
+#ifdef ELEVE_WRITE_SEAM
+  if (auto* seam = ParadoxWriteSeam::Installed()) seam->AfterFlush(path_);
+#endif
+}
+
+void FlushTableFamily(const std::string& tablePath) {
+  // A descriptor opened for reading flushes the writes made through any other.
+  for (const auto& member : TableFamily(tablePath)) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(member, error)) ParadoxFile(member.string(), ParadoxFile::Mode::Read).Flush();
+  }
 }
 
 bool ParadoxFile::TryLock() {

@@ -1,7 +1,8 @@
 #pragma once
 // An open table file (a POSIX descriptor) closed with its object, with the
-// positioned reads and writes the table engine uses and the OS lock that keeps
-// two of our runs from writing one table at once.
+// positioned reads and writes the table engine uses, the flush that puts them
+// on the disk, and the OS lock that keeps two of our runs from writing one
+// table at once. Every write and truncate of the engine goes through here.
 
 #include <cstdint>
 #include <string>
@@ -29,6 +30,8 @@ class ParadoxFile {
   // Plain write of every byte, else DataError.
   void WriteAt(int64_t offset, const void* buffer, size_t size);
   void Truncate(int64_t size);
+  // The file's data and size on the disk (fdatasync), else DataError.
+  void Flush();
 
   // Takes the exclusive lock of our runs without waiting; false when another
   // run (of this or another process) holds it. Released when the file closes.
@@ -38,6 +41,10 @@ class ParadoxFile {
   std::string path_;
   int fd_ = -1;
 };
+
+// Flushes every file of the table's family (the table, its index and
+// validity files), so that what was written survives a power cut.
+void FlushTableFamily(const std::string& tablePath);
 
 // Reads exactly size bytes at offset of an open descriptor, else DataError.
 void ReadFileAt(int fd, int64_t offset, void* buffer, size_t size, const std::string& path);

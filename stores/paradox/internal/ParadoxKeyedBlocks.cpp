@@ -167,9 +167,19 @@ void ParadoxKeyedBlocks::WriteBlock(uint16_t number, uint16_t next, uint16_t pre
     file_.WriteBlock(number, links, records);
     return;
   }
-  // A block on the chain: its records first, then its links and count. A
-  // process killed inside a write may leave it cut at a page boundary; this
-  // way the count never covers records that are not all written.
+  // A block on the chain within one page of the file: one write, which a
+  // killed process cannot cut, so its records and count change together (a
+  // record inserted mid-block, or a split, never hides another one).
+  constexpr int64_t kPage = 4096;
+  const int64_t at = Header().BlockOffset(number);
+  const int64_t end = at + kParadoxBlockHeaderSize + static_cast<int64_t>(records.size());
+  if (at / kPage == (end - 1) / kPage) {
+    file_.WriteLinksCountAndRecords(number, links, records);
+    return;
+  }
+  // Across pages: its records first, then its links and count. A process
+  // killed inside a write may leave it cut at a page boundary; this way the
+  // count never covers records that are not all written.
   file_.WriteRecords(number, 0, records);
   file_.WriteLinksAndCount(number, links);
 }

@@ -1,0 +1,63 @@
+#include "source/BoundedAttach.h"
+
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace eleve {
+
+EngineBlocked::EngineBlocked(std::string lockFolder)
+    : DataError("The database engine waited too long for its lock files in " + lockFolder),
+      lockFolder_(std::move(lockFolder)) {}
+
+std::string EngineLockFolder() {
+  const char* chosen = std::getenv("FIREBIRD_LOCK");
+  return chosen != nullptr && *chosen != '\0' ? chosen : "/tmp/firebird";
+}
+
+namespace {
+
+// What the attaching thread and the waiting one share; the last to let go frees it.
+struct AttachOutcome {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  bool abandoned = false;
+  std::optional<FirebirdAttachment> attachment;
+  std::exception_ptr failure;
+};
+
+}  // namespace
+
+FirebirdAttachment AttachWithin(const std::shared_ptr<const FirebirdClient>& client, const std::string& path,
+                                const std::string& extraItems, std::chrono::milliseconds limit) {
+  auto outcome = std::make_shared<AttachOutcome>();
+  std::thread([outcome, client, path, extraItems] {
+    std::optional<FirebirdAttachment> attachment;
+    std::exception_ptr failure;
+    try {
+      attachment.emplace(FirebirdAttach(client, path, extraItems));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    std::lock_guard lock(outcome->mutex);
+    outcome->finished = true;
+    if (outcome->abandoned) return;  // nobody waits: the attachment detaches here
+    outcome->attachment = std::move(attachment);
+    outcome->failure = failure;
+    outcome->done.notify_one();
+  }).detach();
+
+  std::unique_lock lock(outcome->mutex);
+  if (!outcome->done.wait_for(lock, limit, [&] { return outcome->finished; })) {
+    outcome->abandoned = true;
+    throw EngineBlocked(EngineLockFolder());
+  }
+  if (outcome->failure) std::rethrow_exception(outcome->failure);
+  return std::move(*outcome->attachment);
+}
+
+}  // namespace eleve
