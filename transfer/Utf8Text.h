@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The character at position index (0 is the first), or empty text when the
 // text is shorter. A character is one code point with all its bytes.
@@ -12,3 +13,6 @@ std::string CharacterAt(std::string_view text, std::size_t index);
 
 // The first count characters of text (all of it when it is shorter).
 std::string FirstCharacters(std::string_view text, std::size_t count);
+
+// The characters of text, one view per character, in order.
+std::vector<std::string_view> Characters(std::string_view text);

@@ -73,6 +73,7 @@ struct ParadoxTable::Impl {
   std::vector<bool> required;  // columns a record may not leave blank (validity file)
   std::vector<std::optional<std::string>> defaults;  // stored bytes a new record starts with
   State state = State::Inactive;
+  bool inMemory = false;  // the record of AppendInMemory: the file is not open
   std::vector<uint8_t> record;
   bool modified = false;
   int lastBlock = 0;             // 0 while the table has no block
@@ -198,6 +199,21 @@ void TargetField::SetAsInteger(int32_t value) {
   impl.modified = true;
 }
 
+std::optional<TargetField::Kept> TargetField::KeptOf(std::string_view text) const {
+  const ParadoxTable::Impl& impl = table_->impl();
+  const ParadoxField& field = impl.header.fields[static_cast<size_t>(index_)];
+  if (field.type != ParadoxType::Alpha) return std::nullopt;
+  // The bytes SetAsString stores: the text in the code page, cut to the width.
+  const std::string bytes = impl.codePage->FromUtf8(text);
+  const size_t width = static_cast<size_t>(field.size);
+  Kept kept;
+  kept.width = field.size;
+  kept.cut = bytes.size() > width;
+  kept.lostLetters = std::count(bytes.begin(), bytes.end(), '?') > std::count(text.begin(), text.end(), '?');
+  kept.text = impl.codePage->ToUtf8(std::string_view(bytes).substr(0, std::min(bytes.size(), width)));
+  return kept;
+}
+
 const std::string& TargetField::FieldName() const { return table_->impl().codecs[static_cast<size_t>(index_)].Name(); }
 
 TargetField::TargetField(ParadoxTable& table, int index) : table_(&table), index_(index) {}
@@ -218,6 +234,7 @@ void ParadoxTable::Close() {
   impl_->keyOrder.reset();
   impl_->file.reset();  // releases our lock
   impl_->state = State::Inactive;
+  impl_->inMemory = false;
 }
 
 void ParadoxTable::SetTableName(const std::string& path) {
@@ -310,6 +327,17 @@ void ParadoxTable::Append() {
   impl.state = State::Insert;
 }
 
+void ParadoxTable::AppendInMemory() {
+  Impl& impl = *impl_;
+  const bool closed = impl.state == State::Inactive || (impl.state == State::Insert && impl.inMemory);
+  if (!closed || impl.codecs.empty())
+    throw DataError(name_ + ": Cannot perform this operation on an open dataset");
+  impl.record.assign(static_cast<size_t>(impl.header.recordSize), 0);
+  impl.modified = false;
+  impl.inMemory = true;
+  impl.state = State::Insert;
+}
+
 TargetField ParadoxTable::FieldByName(std::string_view name) {
   const auto found = impl_->columnByName.find(name);
   if (found != impl_->columnByName.end()) return TargetField(*this, found->second);
@@ -319,6 +347,7 @@ TargetField ParadoxTable::FieldByName(std::string_view name) {
 void ParadoxTable::Post() {
   Impl& impl = *impl_;
   if (impl.state != State::Insert) throw DataError(name_ + ": Dataset not in edit or insert mode");
+  if (impl.inMemory) throw DataError(name_ + ": Cannot perform this operation on a closed dataset");
   for (size_t i = 0; i < impl.codecs.size(); ++i)
     if (impl.required[i] && impl.codecs[i].IsBlank(impl.record.data()))
       throw DataError("Field '" + impl.codecs[i].Name() + "' must have a value");

@@ -137,6 +137,8 @@ class RunSetting {
   void Start();
   // The start request on a run object of the test's own.
   void Start(TransferRun& run);
+  // Ends the fixture's attachment, so that a run of the test's own can attach.
+  void EndSource() { source_.reset(); }
 
   TempDir dir;
   std::string targetPath;

@@ -1,0 +1,205 @@
+#include "LevelWatcher.h"
+
+#include <algorithm>
+
+#include "paradox/ParadoxTable.h"
+#include "SourceDatasets.h"
+#include "SubjectNames.h"
+
+namespace {
+
+// The subjects that have columns, as candidates for a hint.
+std::vector<uint8_t> SubjectsWithColumns() {
+  return std::vector<uint8_t>(kTrimesterSubjectNumbers.begin(), kTrimesterSubjectNumbers.end());
+}
+
+std::vector<uint8_t> SubjectsOf(const std::string& name) {
+  std::vector<uint8_t> subjects;
+  for (uint8_t k = 1; k <= SubjectNames.size(); ++k)
+    if (MatchSubject(k, name)) subjects.push_back(k);
+  return subjects;
+}
+
+}  // namespace
+
+LevelWatcher::LevelWatcher(bool written) { report_.written = written; }
+
+void LevelWatcher::RunBegins(SourceDatasets& source, ParadoxTable& target) {
+  source_ = &source;
+  target_ = &target;
+  // Each exam subject's slot, found by the run's own search.
+  ExamSlots slots;
+  auto nameOfSlot = [&](int n) { return source.TOTB.FieldByName(kExamSubjectColumns[static_cast<size_t>(n)]).AsString(); };
+  std::array<const AnnualStep*, ExamSlots::kCount + 1> readBy{};
+  for (const AnnualStep& step : kAnnualSteps) {
+    if (!step.examColumn) continue;
+    const int slot = slots.SlotOf(step.subject, nameOfSlot);
+    examSlotOf_[step.subject] = slot;
+    if (slot != 0) readBy[static_cast<size_t>(slot)] = &step;
+  }
+  for (int n = 1; n <= ExamSlots::kCount; ++n) {
+    const std::string name = nameOfSlot(n);
+    if (name.empty()) continue;
+    const AnnualStep* step = readBy[static_cast<size_t>(n)];
+    report_.examSlots.push_back({n, name, step ? step->subject : uint8_t(0), step ? step->examColumn : ""});
+    AddName(name, kExamSubjectColumns[static_cast<size_t>(n)], step ? step->subject : 0);
+  }
+}
+
+void LevelWatcher::AddName(const std::string& name, const std::string& place, uint8_t usedAs) {
+  auto [at, added] = nameIndex_.emplace(name, report_.subjectNames.size());
+  if (added) {
+    LevelReport::SubjectName entry;
+    entry.name = name;
+    entry.subjects = SubjectsOf(name);
+    if (entry.subjects.empty()) entry.hints = NearestVariants(name, SubjectsWithColumns());
+    report_.subjectNames.push_back(std::move(entry));
+  }
+  LevelReport::SubjectName& entry = report_.subjectNames[at->second];
+  entry.places.push_back(place);
+  if (entry.usedAs == 0) entry.usedAs = usedAs;
+}
+
+void LevelWatcher::ClassBegins() {
+  EndClass();
+  ++report_.classes;
+  inClass_ = true;
+  classStudents_ = 0;
+  className_ = source_->TotC.FieldByName("CAPC").AsString();
+  // Which trimester subjects the class's names select, by the run's own test.
+  ClassSubjects subjects;
+  classHas_.fill(false);
+  for (int n = 1; n <= ClassSubjects::kCount; ++n) {
+    const std::string name = source_->TotC.FieldByName(kClassSubjectColumns[static_cast<size_t>(n)]).AsString();
+    if (name.empty()) continue;
+    const int found = subjects.IndexOf(n, kTrimesterSubjectNumbers, [&](int) { return name; });
+    if (found >= 0) classHas_[static_cast<size_t>(found)] = true;
+    AddName(name, className_ + " " + kClassSubjectColumns[static_cast<size_t>(n)],
+            found >= 0 ? kTrimesterSubjects[static_cast<size_t>(found)].subject : 0);
+  }
+}
+
+void LevelWatcher::EndClass() {
+  if (inClass_ && classStudents_ == 0) report_.classesWithoutStudents.push_back(className_);
+  inClass_ = false;
+}
+
+void LevelWatcher::RecordBegins() {
+  ++report_.listed;
+  ++classStudents_;
+  code_.clear();
+  nom_.clear();
+  prenom_.clear();
+  trimesterSet_.fill(false);
+  lossesBefore_ = report_.textLosses.size();
+  refusalsNamedHere_.clear();
+  studentId_ = source_->TOTE.FieldByName("id").AsInteger();
+}
+
+const LevelWatcher::Role& LevelWatcher::RoleOf(const char* column) {
+  const auto known = roles_.find(column);
+  if (known != roles_.end()) return known->second;
+  Role role;
+  const std::string name = column;
+  for (const AnnualStep& step : kAnnualSteps) {
+    if (name == step.averageColumn) role.kind = Role::Average;
+    if (step.examColumn && name == step.examColumn) {
+      role.kind = Role::Exam;
+      role.subject = step.subject;
+    }
+  }
+  for (size_t i = 0; i < kTrimesterSubjects.size(); ++i)
+    for (const char* trimesterColumn : kTrimesterSubjects[i].columns)
+      if (name == trimesterColumn) {
+        role.kind = Role::Trimester;
+        role.trimester = static_cast<int>(i);
+      }
+  role.alpha = target_->FieldByName(name).KeptOf("").has_value();
+  return roles_.emplace(column, role).first->second;
+}
+
+void LevelWatcher::CountEmpty(const std::string& column, LevelReport::EmptyReason reason) {
+  ++report_.emptyColumns[column][reason];
+}
+
+void LevelWatcher::ValueSet(const char* column, const std::string& text) {
+  const Role& role = RoleOf(column);
+  if (role.kind == Role::Trimester) trimesterSet_[static_cast<size_t>(role.trimester)] = true;
+  if (role.kind == Role::Other) {
+    // The student's name for the details, as the record spells it.
+    const std::string_view name = column;
+    if (name == "CODE_E") code_ = text;
+    else if (name == "nom") nom_ = text;
+    else if (name == "prenom") prenom_ = text;
+  }
+  if (text.empty()) {
+    using Reason = LevelReport::EmptyReason;
+    switch (role.kind) {
+      case Role::Exam: CountEmpty(column, examSlotOf_[role.subject] == 0 ? Reason::NoExamSlot : Reason::NegativeMark); break;
+      case Role::Average:
+      case Role::Trimester: CountEmpty(column, Reason::NegativeMark); break;
+      case Role::Other: CountEmpty(column, Reason::EmptyInSource); break;
+    }
+    return;
+  }
+  if (!role.alpha) return;
+  const std::optional<TargetField::Kept> kept = target_->FieldByName(column).KeptOf(text);
+  if (kept && (kept->cut || kept->lostLetters))
+    report_.textLosses.push_back({"", column, text, kept->text, kept->width, kept->cut, kept->lostLetters});
+}
+
+void LevelWatcher::ValueRefused(const char* column, const std::string& text, const std::string& message,
+                                bool dropped) {
+  auto found = std::find_if(report_.refusals.begin(), report_.refusals.end(),
+                            [&](const LevelReport::Refusal& r) { return r.column == column; });
+  if (found == report_.refusals.end()) {
+    LevelReport::Refusal refusal;
+    refusal.column = column;
+    refusal.dropped = dropped;
+    refusal.firstValue = text;
+    refusal.message = message;
+    try {
+      target_->FieldByName(column);
+    } catch (const std::exception&) {
+      refusal.missing = true;
+    }
+    refusalsNamedHere_.push_back(report_.refusals.size());
+    report_.refusals.push_back(std::move(refusal));
+    found = report_.refusals.end() - 1;
+  }
+  ++found->students;
+}
+
+void LevelWatcher::TrimesterRowSkipped(int32_t idmat) {
+  ++report_.trimesterRowsSkipped;
+  if (std::find(report_.skippedIdmats.begin(), report_.skippedIdmats.end(), idmat) == report_.skippedIdmats.end())
+    report_.skippedIdmats.push_back(idmat);
+}
+
+void LevelWatcher::RecordFilled() {
+  using Reason = LevelReport::EmptyReason;
+  for (size_t i = 0; i < kTrimesterSubjects.size(); ++i) {
+    if (trimesterSet_[i]) continue;
+    for (const char* column : kTrimesterSubjects[i].columns)
+      CountEmpty(column, classHas_[i] ? Reason::NoTrimesterRow : Reason::ClassLacksSubject);
+  }
+  std::string student = code_;
+  for (const std::string* part : {&nom_, &prenom_})
+    if (!part->empty()) student += " " + *part;
+  for (size_t i = lossesBefore_; i < report_.textLosses.size(); ++i) report_.textLosses[i].student = student;
+  for (size_t i : refusalsNamedHere_) report_.refusals[i].firstStudent = student;
+  LevelReport::Twice& seen = seen_[studentId_];
+  if (seen.times++ == 0) {
+    seen.id = studentId_;
+    seen.student = student;
+  }
+}
+
+void LevelWatcher::RunEnds(int32_t counted) {
+  EndClass();
+  report_.counted = counted;
+  for (const auto& [id, seen] : seen_)
+    if (seen.times > 1) report_.countedTwice.push_back(seen);
+  std::sort(report_.countedTwice.begin(), report_.countedTwice.end(),
+            [](const LevelReport::Twice& a, const LevelReport::Twice& b) { return a.id < b.id; });
+}

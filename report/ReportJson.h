@@ -1,0 +1,8 @@
+#pragma once
+// The level report as JSON for scripts, with the keys the README documents.
+
+#include <string>
+
+#include "LevelReport.h"
+
+std::string ReportJson(const LevelReport& report);
