@@ -135,7 +135,13 @@ void TransferRun::StartRequest(bool writing) {
 std::string TransferRun::OpenableSourcePath(std::unique_ptr<SourceCopy>& copy) {
   RemoveLeftoverSourceCopies();
   const std::string path = view_.GetSourcePath();
-  if (IsServerDatabasePath(path) || !IsGbakBackup(path)) return path;
+  if (IsServerDatabasePath(path)) return path;
+  if (!IsGbakBackup(path)) {
+    // Attaching writes to the database file (its header page): a check,
+    // which must leave the file as it found it, reads a private copy.
+    if (!writing_) copy = SourceCopy::CopyOf(path);
+    return writing_ ? path : copy->DatabasePath();
+  }
   int lines = 0;
   view_.SourceRestoring(lines);
   copy = std::make_unique<SourceCopy>(path, [&](const std::string&) { view_.SourceRestoring(++lines); });

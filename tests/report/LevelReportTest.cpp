@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,14 +40,15 @@ FileState StateOf(const std::string& path) {
   return {FileBytes(path), status.st_mtim};
 }
 
-// The near-miss school: a class whose subject names miss by a blank and by an
+// The near-miss school: a class whose subject names miss by a blank (two
+// between the words: the source drops a blank at the end) and by an
 // alef form, a second class without students, a student whose name is longer
-// than its column, one with a letter code page 1256 lacks and two orientation
-// rows, a trimester row with IDMAT 17, and a student of a class that has no
-// class row.
+// than its column, one with a letter that the student table's code page (DOS
+// 864) lacks and two orientation rows, a trimester row with IDMAT 17, and a
+// student of a class that has no class row.
 void WriteNearMissSchool(SourceFixture& source) {
   source.AddLevel(kExamSlots);
-  source.AddClass(1, 20, "4م1", {"الرياضيات ", "الاجتماعيات", "اللغة العربية"});
+  source.AddClass(1, 20, "4م1", {"التربية  البدنية", "الاجتماعيات", "اللغة العربية"});
   source.AddClass(2, 21, "4م2", {"رياضيات"});
   SourceFixture::Student first = PlainStudent(1, 1, 20);
   first.nom = "عبد الرحمان بن محمد الأمين بن عبد القادر";  // 40 letters, the column holds 30
@@ -55,7 +57,7 @@ void WriteNearMissSchool(SourceFixture& source) {
   source.AddTrimester(1, 3, 11, 12, 13);  // MA3: Arabic
   source.AddTrimester(1, 17, 9, 9, 9);    // no class subject number
   SourceFixture::Student second = PlainStudent(2, 2, 20);
-  second.prenom = "Doğan";
+  second.prenom = "Hélène";
   source.AddStudent(second);
   source.Exec("INSERT INTO ORIENT (ID) VALUES (2)");  // a second orientation row
   source.AddStudent(PlainStudent(3, 3, 99));           // class 99 has no class row
@@ -75,7 +77,12 @@ int Empty(const LevelReport& report, const std::string& column, LevelReport::Emp
 }
 
 TEST(LevelReport, ACheckReportsEveryNearMissOfTheSchoolAndWritesNothing) {
-  RunSetting setting(RunSetting::Target::OwnTable, {"adresse"});
+  RunSetting setting;
+  // The student table without the column adresse, in DOS 864, which has no é.
+  std::filesystem::remove(setting.targetPath);
+  ParadoxCreateOptions options;
+  options.codePage = 864;
+  CreateParadoxTable(setting.targetPath, StudentColumns({"adresse"}), options);
   WriteNearMissSchool(setting.Source());
   setting.EndSource();
   const FileState target = StateOf(setting.targetPath);
@@ -97,7 +104,7 @@ TEST(LevelReport, ACheckReportsEveryNearMissOfTheSchoolAndWritesNothing) {
     const char* name;
     uint8_t hintSubject;
     const char* hintVariant;
-  } misses[] = {{"الرياضيات ", 1, "الرياضيات"}, {"الاجتماعيات", 5, "الإجتماعيات"}};
+  } misses[] = {{"التربية  البدنية", 10, "التربية البدنية"}, {"الاجتماعيات", 5, "الإجتماعيات"}};
   for (const auto& miss : misses) {
     const LevelReport::SubjectName* entry = NameOf(report, miss.name);
     ASSERT_NE(entry, nullptr) << miss.name;
@@ -134,22 +141,24 @@ TEST(LevelReport, ACheckReportsEveryNearMissOfTheSchoolAndWritesNothing) {
   EXPECT_EQ(Empty(report, "EX11", Reason::NoExamSlot), 3);  // drawing: no slot
   EXPECT_EQ(Empty(report, "EX13", Reason::NoExamSlot), 3);  // music: no slot
   EXPECT_EQ(Empty(report, "EX1", Reason::NoExamSlot), 0);
-  EXPECT_EQ(Empty(report, "N2", Reason::ClassLacksSubject), 3);   // "الرياضيات " is no name of mathematics
+  EXPECT_EQ(Empty(report, "N41", Reason::ClassLacksSubject), 3);  // "التربية  البدنية" is no name of PE
   EXPECT_EQ(Empty(report, "N21", Reason::ClassLacksSubject), 3);  // nor "الاجتماعيات" of history
   EXPECT_EQ(Empty(report, "N14", Reason::NoTrimesterRow), 2);     // only the first student has Arabic
   EXPECT_EQ(Empty(report, "lieu_nais", Reason::EmptyInSource), 3);
 
-  // Texts kept in part: the long name cut, the missing letter written as '?'.
+  // Texts kept in part: the long name cut to its 30 characters (kept in
+  // the code page's letter forms), the missing letter written as '?'.
   ASSERT_EQ(report.textLosses.size(), 3u);
   EXPECT_EQ(report.textLosses[0].column, "nom");
   EXPECT_TRUE(report.textLosses[0].cut);
-  EXPECT_EQ(report.textLosses[0].kept, "عبد الرحمان بن محمد الأمين بن ");
+  EXPECT_FALSE(report.textLosses[0].lostLetters);
+  EXPECT_EQ(report.textLosses[0].width, 30);
   EXPECT_EQ(report.textLosses[0].student, "123450001 " + std::string("عبد الرحمان بن محمد الأمين بن عبد القادر"));
   for (size_t i : {1u, 2u}) {
     EXPECT_EQ(report.textLosses[i].column, "prenom");
     EXPECT_TRUE(report.textLosses[i].lostLetters);
     EXPECT_FALSE(report.textLosses[i].cut);
-    EXPECT_EQ(report.textLosses[i].kept, "Do?an");
+    EXPECT_EQ(report.textLosses[i].kept, "H?l?ne");
   }
 
   // The column the table lacks, for every student.
