@@ -155,9 +155,10 @@ TEST(HeadlessCommand, AFailureDuringTheRunKeepsThePostedRecordsAndExitsWithOne) 
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out, "");
   // The general error box's wording: the failure's text and a full stop.
-  // Then the short report of what was written up to the failure.
+  // Then the short report of what was written up to the failure (the
+  // class without students comes after it).
   EXPECT_EQ(result.err, kClassStatus + "4م1\nTable1: Field 'N44' not found.\n" + kShortReportTitle +
-                            "- أعمدة ناقصة أو لا تقبل قيمتها: 1\n- أفواج بلا تلاميذ: 1\n");
+                            "- أعمدة ناقصة أو لا تقبل قيمتها: 1\n");
   EXPECT_EQ(Column(files.target, "CODE_E"), (std::vector<std::string>{"000000001", "000000002"}));
 }
 
