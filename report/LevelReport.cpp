@@ -1,5 +1,19 @@
 #include "LevelReport.h"
 
+#include <cctype>
+#include <tuple>
+
+bool LevelReport::ColumnOrder::operator()(const std::string& a, const std::string& b) const {
+  // The letters before the number, then the number, then the whole name.
+  auto split = [](const std::string& name) {
+    size_t digits = name.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1]))) --digits;
+    const long number = digits < name.size() ? std::stol(name.substr(digits)) : -1;
+    return std::make_tuple(name.substr(0, digits), number, name);
+  };
+  return split(a) < split(b);
+}
+
 int LevelReport::UnrecognisedNames() const {
   int count = 0;
   for (const SubjectName& name : subjectNames) count += name.subjects.empty() ? 1 : 0;

@@ -62,8 +62,12 @@ struct LevelReport {
   int32_t classes = 0;
   std::vector<SubjectName> subjectNames;
   std::vector<ExamSlot> examSlots;
+  // Column names in the order a reader expects: N2 before N10.
+  struct ColumnOrder {
+    bool operator()(const std::string& a, const std::string& b) const;
+  };
   // column -> reason -> students
-  std::map<std::string, std::map<EmptyReason, int>> emptyColumns;
+  std::map<std::string, std::map<EmptyReason, int>, ColumnOrder> emptyColumns;
   std::vector<TextLoss> textLosses;
   std::vector<Refusal> refusals;
   std::vector<Twice> countedTwice;

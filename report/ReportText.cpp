@@ -1,6 +1,8 @@
 #include "ReportText.h"
 
-#include <functional>
+#include <algorithm>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,12 +28,6 @@ const char* ReasonText(Reason reason) {
   return "";
 }
 
-int Students(const std::map<Reason, int>& reasons) {
-  int total = 0;
-  for (const auto& [reason, count] : reasons) total += count;
-  return total;
-}
-
 std::string HintText(const std::vector<SubjectHint>& hints) {
   if (hints.empty()) return "لا يشبه أي اسم مقبول";
   std::vector<std::string> parts;
@@ -45,7 +41,11 @@ std::string NameLine(const LevelReport::SubjectName& name) {
   if (name.usedAs != 0) line += "المادة " + std::to_string(name.usedAs);
   else if (!name.subjects.empty()) line += "المادة " + std::to_string(name.subjects.front()) + "، لا عمود لها في الجدول";
   else line += "غير معروف؛ " + HintText(name.hints);
-  return line + " [" + Joined(name.places) + "]";
+  // The first places, enough to find the name; --json lists them all.
+  constexpr std::size_t kPlaces = 4;
+  std::vector<std::string> places(name.places.begin(), name.places.begin() + std::min(kPlaces, name.places.size()));
+  if (name.places.size() > kPlaces) places.push_back("و" + std::to_string(name.places.size() - kPlaces) + " أخرى");
+  return line + " [" + Joined(places) + "]";
 }
 
 std::string LossLine(const LevelReport::TextLoss& loss) {
@@ -128,13 +128,15 @@ std::string ReportText(const LevelReport& report, std::size_t limit) {
   }
   Group(out, "خانات الامتحان", lines, limit);
 
+  // Columns with the same reason and the same number of students on one line.
   lines.clear();
-  for (const auto& [column, reasons] : report.emptyColumns) {
-    std::vector<std::string> why;
-    for (const auto& [reason, count] : reasons) why.push_back(std::to_string(count) + ": " + ReasonText(reason));
-    lines.push_back(column + " فارغ لـ" + std::to_string(Students(reasons)) + " تلميذ (" + Joined(why, "؛ ") + ")");
-  }
-  Group(out, "أعمدة تبقى فارغة", lines, limit);
+  std::map<std::pair<Reason, int>, std::vector<std::string>> sameCase;
+  for (const auto& [column, reasons] : report.emptyColumns)
+    for (const auto& [reason, count] : reasons) sameCase[{reason, count}].push_back(column);
+  for (const auto& [reasonAndCount, columns] : sameCase)
+    lines.push_back(std::to_string(reasonAndCount.second) + " تلميذ، " + ReasonText(reasonAndCount.first) + ": " +
+                    Joined(columns, " "));
+  Group(out, "حالات الأعمدة الفارغة", lines, limit);
 
   lines.clear();
   for (const auto& loss : report.textLosses) lines.push_back(LossLine(loss));
