@@ -1,6 +1,7 @@
 #include "LevelWatcher.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "paradox/ParadoxTable.h"
 #include "SourceDatasets.h"
@@ -27,6 +28,17 @@ LevelWatcher::LevelWatcher(bool written) { report_.written = written; }
 void LevelWatcher::RunBegins(SourceDatasets& source, ParadoxTable& target) {
   source_ = &source;
   target_ = &target;
+  // A slot column the level's row lacks fails the run where the run reads it,
+  // not here: the report then leaves the slots out.
+  try {
+    ReadExamSlots();
+  } catch (const std::exception&) {
+    report_.examSlots.clear();
+  }
+}
+
+void LevelWatcher::ReadExamSlots() {
+  SourceDatasets& source = *source_;
   // Each exam subject's slot, found by the run's own search.
   ExamSlots slots;
   auto nameOfSlot = [&](int n) { return source.TOTB.FieldByName(kExamSubjectColumns[static_cast<size_t>(n)]).AsString(); };
@@ -65,10 +77,19 @@ void LevelWatcher::ClassBegins() {
   ++report_.classes;
   inClass_ = true;
   classStudents_ = 0;
-  className_ = source_->TotC.FieldByName("CAPC").AsString();
+  className_ = source_->TotC.FieldByName("CAPC").AsString();  // the run has just read it
+  classHas_.fill(false);
+  // A subject column the class row lacks fails the run where the run reads
+  // it (a trimester row naming it), not here.
+  try {
+    ReadClassSubjects();
+  } catch (const std::exception&) {
+  }
+}
+
+void LevelWatcher::ReadClassSubjects() {
   // Which trimester subjects the class's names select, by the run's own test.
   ClassSubjects subjects;
-  classHas_.fill(false);
   for (int n = 1; n <= ClassSubjects::kCount; ++n) {
     const std::string name = source_->TotC.FieldByName(kClassSubjectColumns[static_cast<size_t>(n)]).AsString();
     if (name.empty()) continue;

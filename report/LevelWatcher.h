@@ -38,6 +38,8 @@ class LevelWatcher : public RunWatcher {
     bool alpha = false;   // a text column of the target: may cut or lose letters
   };
   const Role& RoleOf(const char* column);
+  void ReadExamSlots();
+  void ReadClassSubjects();
   void AddName(const std::string& name, const std::string& place, uint8_t usedAs);
   void EndClass();
   void CountEmpty(const std::string& column, LevelReport::EmptyReason reason);

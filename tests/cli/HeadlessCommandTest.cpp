@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -162,23 +161,16 @@ TEST(HeadlessCommand, AFailureDuringTheRunKeepsThePostedRecordsAndExitsWithOne) 
   EXPECT_EQ(Column(files.target, "CODE_E"), (std::vector<std::string>{"000000001", "000000002"}));
 }
 
-// Both files as bytes and modification times.
-std::pair<std::string, int64_t> StateOf(const std::string& path) {
-  struct stat status {};
-  stat(path.c_str(), &status);
-  return {FileBytes(path), int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
-}
-
 TEST(HeadlessCommand, ACheckWritesNothingAndPrintsTheReportGrouped) {
   Files files;
   WriteSchool(files.source);
   WriteStudentTable(files.target);
-  const auto target = StateOf(files.target);
-  const auto source = StateOf(files.source);
+  const auto target = FileStateOf(files.target);
+  const auto source = FileStateOf(files.source);
   const ChildResult result = RunCommand({"--source", files.source, "--target", files.target, "--check"});
   EXPECT_EQ(result.exitCode, 3) << result.err;
-  EXPECT_TRUE(StateOf(files.target) == target) << "the check touched the student table";
-  EXPECT_TRUE(StateOf(files.source) == source) << "the check touched the pedagogy database";
+  EXPECT_TRUE(FileStateOf(files.target) == target) << "the check touched the student table";
+  EXPECT_TRUE(FileStateOf(files.source) == source) << "the check touched the pedagogy database";
   // The run's status lines as usual; the report on standard output, counts
   // before details.
   EXPECT_EQ(result.err, kClassStatus + "4م1\n" + kClassStatus + "4م2\n" + kClassStatus + "4م3\n" + kFinished + "\n");

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -23,22 +21,6 @@ const std::vector<std::string> kExamSlots = {
     "اللغة العربية", "رياضيات",           "الفيزياء",          "علوم الطبيعة والحياة",
     "اللغة الفرنسية", "الإنجليزية",        "التربية الإسلامية", "التربية المدنية",
     "التاريخ والجغرافيا", "أمازيغية", "التربية البدنية", "الإعلام الآلي"};
-
-// Both files as bytes and modification times, to tell whether anything touched them.
-struct FileState {
-  std::string bytes;
-  timespec modified{};
-  bool operator==(const FileState& other) const {
-    return bytes == other.bytes && modified.tv_sec == other.modified.tv_sec &&
-           modified.tv_nsec == other.modified.tv_nsec;
-  }
-};
-
-FileState StateOf(const std::string& path) {
-  struct stat status {};
-  stat(path.c_str(), &status);
-  return {FileBytes(path), status.st_mtim};
-}
 
 // The near-miss school: a class whose subject names miss by a blank (two
 // between the words: the source drops a blank at the end) and by an
@@ -85,8 +67,8 @@ TEST(LevelReport, ACheckReportsEveryNearMissOfTheSchoolAndWritesNothing) {
   CreateParadoxTable(setting.targetPath, StudentColumns({"adresse"}), options);
   WriteNearMissSchool(setting.Source());
   setting.EndSource();
-  const FileState target = StateOf(setting.targetPath);
-  const FileState source = StateOf(setting.sourcePath);
+  const FileState target = FileStateOf(setting.targetPath);
+  const FileState source = FileStateOf(setting.sourcePath);
 
   TransferRun run(setting.view);
   LevelWatcher watcher(false);
@@ -94,8 +76,8 @@ TEST(LevelReport, ACheckReportsEveryNearMissOfTheSchoolAndWritesNothing) {
   run.Check();
   const LevelReport& report = watcher.Report();
 
-  EXPECT_TRUE(StateOf(setting.targetPath) == target) << "the check touched the student table";
-  EXPECT_TRUE(StateOf(setting.sourcePath) == source) << "the check touched the pedagogy database";
+  EXPECT_TRUE(FileStateOf(setting.targetPath) == target) << "the check touched the student table";
+  EXPECT_TRUE(FileStateOf(setting.sourcePath) == source) << "the check touched the pedagogy database";
   EXPECT_EQ(setting.view.Only("message:"), std::vector<std::string>{});
 
   // Subject names: the two near misses with their hints, a name that works.
