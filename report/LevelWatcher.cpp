@@ -108,16 +108,14 @@ void LevelWatcher::EndClass() {
 void LevelWatcher::RecordBegins() {
   ++report_.listed;
   ++classStudents_;
-  code_.clear();
-  nom_.clear();
-  prenom_.clear();
+  for (std::string& part : label_) part.clear();  // keeps the room for the next student's
   trimesterSet_.fill(false);
   lossesBefore_ = report_.textLosses.size();
   refusalsNamedHere_.clear();
   studentId_ = source_->TOTE.FieldByName("id").AsInteger();
 }
 
-const LevelWatcher::Role& LevelWatcher::RoleOf(const char* column) {
+LevelWatcher::Role& LevelWatcher::RoleOf(const char* column) {
   const auto known = roles_.find(column);
   if (known != roles_.end()) return known->second;
   Role role;
@@ -135,36 +133,38 @@ const LevelWatcher::Role& LevelWatcher::RoleOf(const char* column) {
         role.kind = Role::Trimester;
         role.trimester = static_cast<int>(i);
       }
-  role.alpha = target_->FieldByName(name).KeptOf("").has_value();
-  return roles_.emplace(column, role).first->second;
-}
-
-void LevelWatcher::CountEmpty(const std::string& column, LevelReport::EmptyReason reason) {
-  ++report_.emptyColumns[column][reason];
+  // The student's name for the details, as the record spells it.
+  const char* const labelColumns[] = {"CODE_E", "nom", "prenom"};
+  for (int part = 0; part < 3; ++part)
+    if (name == labelColumns[part]) role.labelPart = part;
+  role.column = name;
+  // A column the table lacks is counted as the others are; setting it fails
+  // in the run, which tells ValueRefused.
+  try {
+    role.field.emplace(target_->FieldByName(name));
+    role.alpha = role.field->KeptOf("").has_value();
+  } catch (const std::exception&) {
+    role.field.reset();
+  }
+  return roles_.emplace(column, std::move(role)).first->second;
 }
 
 void LevelWatcher::ValueSet(const char* column, const std::string& text) {
-  const Role& role = RoleOf(column);
+  Role& role = RoleOf(column);
   if (role.kind == Role::Trimester) trimesterSet_[static_cast<size_t>(role.trimester)] = true;
-  if (role.kind == Role::Other) {
-    // The student's name for the details, as the record spells it.
-    const std::string_view name = column;
-    if (name == "CODE_E") code_ = text;
-    else if (name == "nom") nom_ = text;
-    else if (name == "prenom") prenom_ = text;
-  }
+  if (role.labelPart >= 0) label_[static_cast<size_t>(role.labelPart)] = text;
   if (text.empty()) {
     using Reason = LevelReport::EmptyReason;
     switch (role.kind) {
-      case Role::Exam: CountEmpty(column, examSlotOf_[role.subject] == 0 ? Reason::NoExamSlot : Reason::NegativeMark); break;
+      case Role::Exam: role.Count(examSlotOf_[role.subject] == 0 ? Reason::NoExamSlot : Reason::NegativeMark); break;
       case Role::Average:
-      case Role::Trimester: CountEmpty(column, Reason::NegativeMark); break;
-      case Role::Other: CountEmpty(column, Reason::EmptyInSource); break;
+      case Role::Trimester: role.Count(Reason::NegativeMark); break;
+      case Role::Other: role.Count(Reason::EmptyInSource); break;
     }
     return;
   }
   if (!role.alpha) return;
-  const std::optional<TargetField::Kept> kept = target_->FieldByName(column).KeptOf(text);
+  const std::optional<TargetField::Kept> kept = role.field->KeptOf(text);
   if (kept && (kept->cut || kept->lostLetters))
     report_.textLosses.push_back({"", column, text, kept->text, kept->width, kept->cut, kept->lostLetters});
 }
@@ -197,30 +197,47 @@ void LevelWatcher::TrimesterRowSkipped(int32_t idmat) {
     report_.skippedIdmats.push_back(idmat);
 }
 
+std::string LevelWatcher::StudentLabel() const {
+  std::string student = label_[0];
+  for (size_t part = 1; part < label_.size(); ++part)
+    if (!label_[part].empty()) student += " " + label_[part];
+  return student;
+}
+
 void LevelWatcher::RecordFilled() {
   using Reason = LevelReport::EmptyReason;
   for (size_t i = 0; i < kTrimesterSubjects.size(); ++i) {
     if (trimesterSet_[i]) continue;
     for (const char* column : kTrimesterSubjects[i].columns)
-      CountEmpty(column, classHas_[i] ? Reason::NoTrimesterRow : Reason::ClassLacksSubject);
+      RoleOf(column).Count(classHas_[i] ? Reason::NoTrimesterRow : Reason::ClassLacksSubject);
   }
-  std::string student = code_;
-  for (const std::string* part : {&nom_, &prenom_})
-    if (!part->empty()) student += " " + *part;
+  // The student's name is made only for a detail that shows it.
+  const bool named = lossesBefore_ < report_.textLosses.size() || !refusalsNamedHere_.empty();
+  int& times = timesSeen_[studentId_];
+  if (!named && ++times != 2) return;
+  const std::string student = StudentLabel();
   for (size_t i = lossesBefore_; i < report_.textLosses.size(); ++i) report_.textLosses[i].student = student;
   for (size_t i : refusalsNamedHere_) report_.refusals[i].firstStudent = student;
-  LevelReport::Twice& seen = seen_[studentId_];
-  if (seen.times++ == 0) {
-    seen.id = studentId_;
-    seen.student = student;
-  }
+  if (named) ++times;
+  if (times == 2) twice_.push_back({studentId_, student, 0});
 }
 
 void LevelWatcher::RunEnds(int32_t counted) {
   EndClass();
   report_.counted = counted;
-  for (const auto& [id, seen] : seen_)
-    if (seen.times > 1) report_.countedTwice.push_back(seen);
-  std::sort(report_.countedTwice.begin(), report_.countedTwice.end(),
+}
+
+LevelReport LevelWatcher::Report() const {
+  LevelReport report = report_;
+  for (const auto& [column, role] : roles_)
+    for (size_t reason = 0; reason < role.empty.size(); ++reason)
+      if (role.empty[reason] != 0)
+        report.emptyColumns[role.column][static_cast<LevelReport::EmptyReason>(reason)] = role.empty[reason];
+  for (LevelReport::Twice twice : twice_) {
+    twice.times = timesSeen_.at(twice.id);
+    report.countedTwice.push_back(std::move(twice));
+  }
+  std::sort(report.countedTwice.begin(), report.countedTwice.end(),
             [](const LevelReport::Twice& a, const LevelReport::Twice& b) { return a.id < b.id; });
+  return report;
 }

@@ -1,6 +1,7 @@
 #include "paradox/ParadoxTable.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <filesystem>
 #include <optional>
@@ -203,14 +204,27 @@ std::optional<TargetField::Kept> TargetField::KeptOf(std::string_view text) cons
   const ParadoxTable::Impl& impl = table_->impl();
   const ParadoxField& field = impl.header.fields[static_cast<size_t>(index_)];
   if (field.type != ParadoxType::Alpha) return std::nullopt;
-  // The bytes SetAsString stores: the text in the code page, cut to the width.
-  const std::string bytes = impl.codePage->FromUtf8(text);
   const size_t width = static_cast<size_t>(field.size);
   Kept kept;
   kept.width = field.size;
-  kept.cut = bytes.size() > width;
-  kept.lostLetters = std::count(bytes.begin(), bytes.end(), '?') > std::count(text.begin(), text.end(), '?');
-  kept.text = impl.codePage->ToUtf8(std::string_view(bytes).substr(0, std::min(bytes.size(), width)));
+  // The code page gives each character one byte: a text of no more
+  // characters than the column's width is whole in the record, and only its
+  // question marks can tell of lost letters.
+  size_t characters = 0;
+  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  std::string bytes;
+  std::string_view stored;
+  if (characters <= width && impl.state == ParadoxTable::State::Insert) {
+    const auto* at = reinterpret_cast<const char*>(impl.record.data()) + field.offset;
+    stored = std::string_view(at, strnlen(at, width));
+  } else {
+    bytes = impl.codePage->FromUtf8(text);  // the bytes SetAsString stores, before the cut
+    kept.cut = bytes.size() > width;
+    stored = std::string_view(bytes).substr(0, std::min(bytes.size(), width));
+  }
+  const auto marks = [](std::string_view t) { return std::count(t.begin(), t.end(), '?'); };
+  kept.lostLetters = marks(bytes.empty() ? stored : std::string_view(bytes)) > marks(text);
+  if (kept.cut || kept.lostLetters) kept.text = impl.codePage->ToUtf8(stored);
   return kept;
 }
 

@@ -25,10 +25,11 @@ class TargetField {
   void SetAsInteger(int32_t value);
   const std::string& FieldName() const;
 
-  // What a text (alpha) column keeps of text: the text it reads back, and
-  // whether the text was cut to the column's width (in bytes of the table's
-  // code page) or lost characters the code page lacks. Nothing for a column
-  // of another type. Writes nothing.
+  // What a text (alpha) column keeps of text, asked right after
+  // SetAsString(text): whether the text was cut to the column's width (in
+  // bytes of the table's code page) or lost characters the code page lacks,
+  // and then the text the column reads back (empty when it kept it all).
+  // Nothing for a column of another type. Writes nothing.
   struct Kept {
     std::string text;
     int width = 0;

@@ -219,7 +219,9 @@ TEST(HeadlessCommand, TheJsonReportParsesAndHoldsItsDocumentedKeys) {
     EXPECT_EQ(report.at("exam_slots")[0].at("column"), "EX1");
     for (const auto& column : report.at("empty_columns")) {
       for (const char* key : {"column", "students", "reasons"}) EXPECT_TRUE(column.contains(key)) << key;
-      if (column.at("column") == "EX2") EXPECT_EQ(column.at("reasons").at("no_exam_slot"), 5);
+      if (column.at("column") == "EX2") {
+        EXPECT_EQ(column.at("reasons").at("no_exam_slot"), 5);
+      }
     }
     EXPECT_TRUE(report.at("texts_cut").is_array());
     EXPECT_TRUE(report.at("refused_columns").is_array());
