@@ -9,10 +9,12 @@
 //           records of the same 87 columns through our table engine;
 // and prints T_run / (T_read + T_write) and the run's peak memory against the
 // smallest school's. With --window, a 10,000-student run through the main
-// window (bench_window, offscreen) is set against the headless command.
+// window (bench_window, offscreen) is set against the headless command. With
+// --check, the headless command's check (the whole level read, every record
+// filled in memory, the report printed) is set against T_read alone instead.
 //
 //   bench_floors [--students 1000,10000,100000] [--repeats 3] [--window]
-//                [--cache DIR] [--cli PATH]
+//                [--check] [--cache DIR] [--cli PATH]
 //
 // The sample databases are made once and kept in DIR (default: bench-cache
 // beside this program); every measured step is the best of the repeats.
@@ -216,12 +218,12 @@ ChildRun Run(const std::vector<std::string>& argv, const std::vector<std::string
 // The best (fastest) of `repeats` runs; each run first calls prepare.
 template <typename Prepare>
 ChildRun Best(int repeats, const std::vector<std::string>& argv, Prepare prepare, const char* what,
-              const std::vector<std::string>& extraEnv = {}) {
+              const std::vector<std::string>& extraEnv = {}, int findingsStatus = 0) {
   ChildRun best;
   for (int i = 0; i < repeats; ++i) {
     prepare();
     ChildRun r = Run(argv, extraEnv);
-    if (r.status != 0) {
+    if (r.status != 0 && r.status != findingsStatus) {
       std::fprintf(stderr, "%s failed (exit %d): %s\n", what, r.status, r.out.c_str());
       std::exit(1);
     }
@@ -283,6 +285,7 @@ int Main(int argc, char** argv) {
     std::vector<int> sizes = {1000, 10000, 100000};
     int repeats = 3;
     bool window = false;
+    bool check = false;
     std::string cli = (self.parent_path() / "eleve-transfer-cli").string();
     for (int i = 1; i < argc; ++i) {
       const std::string arg = argv[i];
@@ -290,14 +293,35 @@ int Main(int argc, char** argv) {
       else if (arg == "--repeats" && i + 1 < argc) repeats = std::max(1, std::atoi(argv[++i]));
       else if (arg == "--cache" && i + 1 < argc) cache = argv[++i];
       else if (arg == "--window") window = true;
+      else if (arg == "--check") check = true;
       else if (arg == "--cli" && i + 1 < argc) cli = argv[++i];
       else {
         std::fprintf(stderr,
-                     "usage: bench_floors [--students 1000,10000,100000] [--repeats 3] [--window] [--cache DIR] [--cli PATH]\n");
+                     "usage: bench_floors [--students 1000,10000,100000] [--repeats 3] [--window] [--check] "
+                     "[--cache DIR] [--cli PATH]\n");
         return 64;
       }
     }
     const std::string windowProgram = (self.parent_path() / "bench_window").string();
+
+    if (check) {
+      // The check writes nothing: it is set against reading alone. Its exit
+      // code 3 (something to fix) counts as a finished check.
+      std::printf("%9s %9s %9s %7s %10s %10s\n", "students", "T_check s", "T_read s", "ratio", "check KiB", "read KiB");
+      for (const int students : sizes) {
+        const std::string folder = SampleFolder(cache, students);
+        const std::string source = folder + "/data.ib";
+        const std::string target = folder + "/ELEVE.DB";
+        WriteSampleTarget(target, SampleTargetOptions{});
+        const ChildRun checked = Best(repeats, {cli, "--source", source, "--target", target, "--check"},
+                                      [] {}, "eleve-transfer-cli --check", {}, 3);
+        const ChildRun read = Best(repeats, {self.string(), "--read", source}, [] {}, "reading");
+        std::printf("%9d %9.3f %9.3f %7.2f %10ld %10ld\n", Field(read.out, "students"), checked.seconds, read.seconds,
+                    checked.seconds / read.seconds, checked.peakKiB, read.peakKiB);
+        std::fflush(stdout);
+      }
+      return 0;
+    }
 
     // run-read KiB: the run's peak memory above the reading's, i.e. what the
     // transfer itself adds to the database engine (whose page cache fills as

@@ -22,6 +22,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       line.help = true;
       continue;
     }
+    if (argument == "--check") {
+      line.check = true;
+      continue;
+    }
+    if (argument == "--json") {
+      line.json = true;
+      continue;
+    }
     if (argument == "--version") {
       line.version = true;
       continue;
@@ -54,19 +62,22 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
 }
 
 std::string UsageText() {
-  return "الاستعمال: eleve-transfer-cli [--source PATH] [--target PATH] [--school-code CODE]\n"
+  return "الاستعمال: eleve-transfer-cli [--source PATH] [--target PATH] [--school-code CODE] [--check] [--json]\n"
          "ينقل تلاميذ المستوى من قاعدة بيانات التسيير التربوي إلى جدول التلاميذ ELEVE.DB\n"
          "لبرنامج تسيير التوجيه، كما يفعل زر البدء في النافذة.\n"
          "\n"
          "  --source PATH       مسار قاعدة البيانات المصدر (الافتراضي C:\\KORVAN3\\data.ib)\n"
          "  --target PATH       مسار جدول التلاميذ (الافتراضي C:\\BD_VUVO\\ELEVE.DB)\n"
          "  --school-code CODE  رمز المؤسسة، 15 حرفا على الأكثر (الافتراضي 00000)\n"
+         "  --check             يقرأ المستوى كله ويعرض ما لن يُنقل كما ينبغي، دون أن يكتب شيئا\n"
+         "  --json              يعرض التقرير بصيغة JSON على المخرج القياسي\n"
          "  --help              يعرض هذا النص\n"
          "  --version           يعرض رقم الإصدار\n"
          "\n"
          "اسم المستخدم من المتغير ISC_USER (الافتراضي SYSDBA) وكلمة المرور من ISC_PASSWORD.\n"
+         "بعد النقل يُكتب على مخرج الأخطاء ملخص ما يحتاج إلى تصحيح، إن وُجد.\n"
          "رموز الخروج: 0 انتهت العملية، 1 خطأ أثناء النقل، 2 رسالة عند البدء،\n"
-         "64 استعمال خاطئ، 130 توقف بطلب من المستخدم.\n";
+         "3 انتهى الفحص ووجد ما يحتاج إلى تصحيح، 64 استعمال خاطئ، 130 توقف بطلب من المستخدم.\n";
 }
 
 }  // namespace eleve

@@ -1,6 +1,7 @@
 #pragma once
 // The headless command's arguments: one option for each box of the window,
-// defaulting to the box's initial text, plus --help and --version.
+// defaulting to the box's initial text, plus --check, --json, --help and
+// --version.
 
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@ struct CommandLine {
   std::string source = "C:\\KORVAN3\\data.ib";
   std::string target = "C:\\BD_VUVO\\ELEVE.DB";
   std::string schoolCode = "00000";  // already cut to the box's 15 characters
+  bool check = false;  // read the whole level and report, writing nothing
+  bool json = false;   // the report as JSON on standard output
   bool help = false;
   bool version = false;
 };

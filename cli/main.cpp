@@ -1,6 +1,9 @@
 // eleve-transfer-cli: the window's start request and run without a window,
 // for servers, scripts and the demo. Exit codes: 0 finished, 1 failure during
-// the run, 2 a start message (A to D), 64 wrong arguments, 130 stopped by a signal.
+// the run, 2 a start message (A to D), 3 a check that found something to fix,
+// 64 wrong arguments, 130 stopped by a signal. --check reads the whole level
+// and prints the level report, writing nothing; a run prints the report's
+// short form on standard error; --json prints the report as JSON instead.
 
 #include <unistd.h>
 
@@ -15,6 +18,9 @@
 #include "CommandLine.h"
 #include "ConsoleView.h"
 #include "FailureText.h"
+#include "LevelWatcher.h"
+#include "ReportJson.h"
+#include "ReportText.h"
 #include "StopSignals.h"
 #include "TransferRun.h"
 
@@ -30,6 +36,7 @@ enum ExitCode {
   kFinished = 0,
   kFailed = 1,
   kStartMessage = 2,
+  kFindings = 3,
   kUsage = 64,
   kInterrupted = 130,
 };
@@ -41,16 +48,27 @@ int Interrupted(ConsoleView& view, const TransferRun& run) {
   return kInterrupted;
 }
 
+// After a run: the report's short form on standard error, or with --json the
+// whole report on standard output.
+void PrintRunReport(const CommandLine& line, const LevelReport& report) {
+  if (line.json) std::fputs(ReportJson(report).c_str(), stdout);
+  else std::fputs(ShortReportText(report).c_str(), stderr);
+}
+
 int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
   ConsoleView view(line, stopRequested, stderr, isatty(fileno(stderr)) == 1);
   TransferRun run(view);
+  LevelWatcher watcher(!line.check);
+  run.SetWatcher(&watcher);
   try {
-    run.Start();
+    if (line.check) run.Check();
+    else run.Start();
   } catch (const RunInterrupted&) {
     return Interrupted(view, run);
   } catch (const std::exception& failure) {
     view.FinishBar();
     std::fprintf(stderr, "%s\n", GeneralErrorText(FailureMessage(std::current_exception())).c_str());
+    if (!line.check) PrintRunReport(line, watcher.Report());
     return kFailed;
   }
   view.FinishBar();
@@ -63,7 +81,13 @@ int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
   }
   if (view.MessageShown()) return kStartMessage;
   if (stopRequested.load()) return Interrupted(view, run);
-  std::printf("written=%d classes=%d\n", run.RecordsPosted(), run.ClassOrdinal());
+  if (line.check) {
+    const LevelReport& report = watcher.Report();
+    std::fputs((line.json ? ReportJson(report) : ReportText(report)).c_str(), stdout);
+    return report.Clean() ? kFinished : kFindings;
+  }
+  if (!line.json) std::printf("written=%d classes=%d\n", run.RecordsPosted(), run.ClassOrdinal());
+  PrintRunReport(line, watcher.Report());
   return kFinished;
 }
 

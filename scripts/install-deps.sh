@@ -10,6 +10,7 @@ packages=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   pxlib-dev
   clang libclang-rt-14-dev
+  nlohmann-json3-dev
   fonts-dejavu-core fonts-noto-core
   locales-all
   xvfb x11-apps imagemagick xauth

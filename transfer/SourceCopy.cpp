@@ -81,7 +81,18 @@ void RemoveLeftoverSourceCopies() {
   }
 }
 
-SourceCopy::SourceCopy(const std::string& backupPath, const std::function<void(const std::string&)>& onLine) {
+SourceCopy::SourceCopy(const std::string& backupPath, const std::function<void(const std::string&)>& onLine)
+    : SourceCopy([&](const std::string& database) { RestoreGbakBackup(backupPath, database, onLine); }) {}
+
+std::unique_ptr<SourceCopy> SourceCopy::CopyOf(const std::string& databasePath) {
+  return std::unique_ptr<SourceCopy>(new SourceCopy([&](const std::string& database) {
+    std::error_code error;
+    fs::copy_file(databasePath, database, error);
+    if (error) throw DataError("Cannot copy the source " + databasePath + ": " + error.message());
+  }));
+}
+
+SourceCopy::SourceCopy(const std::function<void(const std::string& database)>& fill) {
   std::error_code error;
   std::string pattern = (fs::temp_directory_path(error) / (std::string(kSourceCopyPrefix) + "XXXXXX")).string();
   if (error || mkdtemp(pattern.data()) == nullptr) {
@@ -93,7 +104,7 @@ SourceCopy::SourceCopy(const std::string& backupPath, const std::function<void(c
     std::ofstream owner(fs::path(folder_) / kOwnerFile);
     owner << getpid() << ' ' << StartTimeOf(getpid()) << '\n';
     if (!owner.flush()) throw DataError("Cannot write in the temporary folder " + folder_);
-    RestoreGbakBackup(backupPath, database_, onLine);
+    fill(database_);
   } catch (...) {
     fs::remove_all(folder_, error);
     throw;

@@ -1,10 +1,13 @@
 #pragma once
 // A gbak backup given as the source, restored into a private temporary
-// database that lives for one start request and its run. Each copy sits in a
-// folder of its own that names its process, so that a copy left behind by a
-// process that was killed is found and removed by the next start.
+// database that lives for one start request and its run; or, for a check,
+// a plain copy of a database file, since attaching writes to the file that
+// the engine attaches to. Each copy sits in a folder of its own that names
+// its process, so that a copy left behind by a process that was killed is
+// found and removed by the next start.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace eleve {
@@ -15,6 +18,8 @@ class SourceCopy {
   // only read). onLine sees each line the restore reports. Raises DataError
   // when the restore fails; the folder is removed first.
   SourceCopy(const std::string& backupPath, const std::function<void(const std::string&)>& onLine = {});
+  // The database file at databasePath copied as it is (it is only read).
+  static std::unique_ptr<SourceCopy> CopyOf(const std::string& databasePath);
   // Removes the folder with the copy. The copy must be closed by then.
   ~SourceCopy();
   SourceCopy(const SourceCopy&) = delete;
@@ -23,6 +28,9 @@ class SourceCopy {
   const std::string& DatabasePath() const { return database_; }
 
  private:
+  // Makes the private folder, then fill writes the database file there.
+  explicit SourceCopy(const std::function<void(const std::string& database)>& fill);
+
   std::string folder_;
   std::string database_;
 };

@@ -5,6 +5,7 @@
 
 #include "FilePresence.h"
 #include "source/BoundedAttach.h"
+#include "MarkColumns.h"
 #include "source/FirebirdPath.h"
 #include "source/FirebirdRestore.h"
 #include "SourceCopy.h"
@@ -41,77 +42,6 @@ const char* const kClassStatus = "معالجة الفوج التربوي ";
 const char* const kRunFinished = "انتهت العملية";
 const char* const kFemale = "أ";
 
-// One step of the annual averages: the subject, the TOTE column of its average
-// (none: the constant 0), the column the average goes to, and the exam column.
-struct AnnualStep {
-  uint8_t subject;  // 0: no subject, no exam
-  const char* average;
-  const char* averageColumn;
-  const char* examColumn;
-};
-
-constexpr std::array<AnnualStep, 15> kAnnualSteps = {{
-    {4, "M4", "N13", "EX4"},
-    {26, "M13", "NZ", nullptr},
-    {7, "M5", "N24", "EX7"},
-    {8, "M6", "N28", "EX8"},
-    {6, "M8", "NA2", "EX9"},
-    {24, "M9", "NA1", "EX5"},
-    {5, "M7", "N20", "EX6"},
-    {1, "M1", "N1", "EX1"},
-    {3, "M2", "N9", "EX3"},
-    {2, "M3", "N5", "EX2"},
-    {14, nullptr, "Na3", "EX10"},
-    {9, "M11", "NA4", "EX11"},
-    {25, "M12", "NA6", "EX13"},
-    {10, "M10", "NA5", "EX12"},
-    {0, "M14", "NA7", nullptr},
-}};
-
-// The subjects that have trimester columns, in the order they are tested, with
-// the columns of the first, second and third trimester.
-struct TrimesterSubject {
-  uint8_t subject;
-  std::array<const char*, 3> columns;
-};
-
-constexpr std::array<TrimesterSubject, 14> kTrimesterSubjects = {{
-    {4, {"N14", "N15", "N16"}},
-    {26, {"NZ1", "NZ2", "NZ3"}},
-    {7, {"N25", "N26", "N27"}},
-    {8, {"N29", "N30", "N31"}},
-    {6, {"N32", "N33", "N34"}},
-    {24, {"N17", "N18", "N19"}},
-    {5, {"N21", "N22", "N23"}},
-    {1, {"N2", "N3", "N4"}},
-    {3, {"N10", "N11", "N12"}},
-    {2, {"N6", "N7", "N8"}},
-    {14, {"N35", "N36", "N37"}},
-    {9, {"N38", "N39", "N40"}},
-    {25, {"N44", "N45", "N46"}},
-    {10, {"N41", "N42", "N43"}},
-}};
-
-// The subject numbers of the list above, in its order.
-constexpr std::array<uint8_t, kTrimesterSubjects.size()> kTrimesterSubjectNumbers = [] {
-  std::array<uint8_t, kTrimesterSubjects.size()> numbers{};
-  for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = kTrimesterSubjects[i].subject;
-  return numbers;
-}();
-
-constexpr std::array<const char*, 3> kTrimesterAverages = {"Moy1", "Moy2", "Moy3"};
-
-// Column names by number, spelled as the reads spell them.
-constexpr std::array<const char*, 13> kExamSubjectColumns = {
-    nullptr,     "BACBEFM1", "BACBEFM2", "BACBEFM3",  "BACBEFM4",  "BACBEFM5", "BACBEFM6",
-    "BACBEFM7", "BACBEFM8", "BACBEFM9", "BACBEFM10", "BACBEFM11", "BACBEFM12"};
-constexpr std::array<const char*, 13> kExamMarkColumns = {
-    nullptr,    "BACBEF1", "BACBEF2", "BACBEF3",  "BACBEF4",  "BACBEF5", "BACBEF6",
-    "BACBEF7", "BACBEF8", "BACBEF9", "BACBEF10", "BACBEF11", "BACBEF12"};
-constexpr std::array<const char*, 17> kClassSubjectColumns = {
-    nullptr, "MA1", "MA2",  "MA3",  "MA4",  "MA5",  "MA6",  "MA7",  "MA8",
-    "MA9",   "MA10", "MA11", "MA12", "MA13", "MA14", "MA15", "MA16"};
-
 void Show(RunView& view, const StartMessage& message) {
   view.ShowMessage(message.Title, message.FotmTitle, message.Info);
 }
@@ -133,7 +63,12 @@ TransferRun::TransferRun(RunView& view) : Table1("Table1"), view_(view) {}
 
 TransferRun::~TransferRun() = default;
 
-void TransferRun::Start() {
+void TransferRun::Start() { StartRequest(true); }
+
+void TransferRun::Check() { StartRequest(false); }
+
+void TransferRun::StartRequest(bool writing) {
+  writing_ = writing;
   if (!FileExistsAt(view_.GetTargetPath())) {
     Show(view_, kMessageA);
     view_.FocusTargetPath();
@@ -189,13 +124,16 @@ void TransferRun::Start() {
   // here, before anything is written.
   if (view_.StopRequested()) return;
 
-  try {
-    Table1.EmptyTable();
-    Table1.Open();
-  } catch (const std::exception&) {
-    Show(view_, kMessageC);
-    view_.FocusTargetPath();
-    return;
+  // A check keeps the table closed: CheckBeforeEmptying has read its columns.
+  if (writing_) {
+    try {
+      Table1.EmptyTable();
+      Table1.Open();
+    } catch (const std::exception&) {
+      Show(view_, kMessageC);
+      view_.FocusTargetPath();
+      return;
+    }
   }
 
   db.StartTransaction();
@@ -205,7 +143,13 @@ void TransferRun::Start() {
 std::string TransferRun::OpenableSourcePath(std::unique_ptr<SourceCopy>& copy) {
   RemoveLeftoverSourceCopies();
   const std::string path = view_.GetSourcePath();
-  if (IsServerDatabasePath(path) || !IsGbakBackup(path)) return path;
+  if (IsServerDatabasePath(path)) return path;
+  if (!IsGbakBackup(path)) {
+    // Attaching writes to the database file (its header page): a check,
+    // which must leave the file as it found it, reads a private copy.
+    if (!writing_) copy = SourceCopy::CopyOf(path);
+    return writing_ ? path : copy->DatabasePath();
+  }
   int lines = 0;
   view_.SourceRestoring(lines);
   copy = std::make_unique<SourceCopy>(path, [&](const std::string&) { view_.SourceRestoring(++lines); });
@@ -240,6 +184,7 @@ void TransferRun::ExportNotes() {
   IndexDivi = 0;
   recordsPosted_ = 0;
   view_.SetStartEnabled(false);
+  if (watcher_) watcher_->RunBegins(*this, Table1);
 
   // Forgotten however the class loop ends: the rows may have moved by the
   // time the record-filling steps are called again.
@@ -268,15 +213,11 @@ void TransferRun::ExportNotes() {
     view_.SetStatusText(kClassStatus + TotC.FieldByName("CAPC").AsString());
     view_.ProcessPendingEvents();
     ++IndexDivi;
+    if (watcher_) watcher_->ClassBegins();
     TOTE.Open();
     while (!TOTE.Eof()) {
       ++IndexEtu;
-      Table1.Append();
-      SetStandardInfo();
-      SetMoys3AnneExam();
-      SetMoysTrimestriele();
-      Table1.Post();
-      ++recordsPosted_;
+      WriteStudent();
       TOTE.Next();
       StepProgressWithinMaximum();
       view_.ProcessPendingEvents();
@@ -287,10 +228,24 @@ void TransferRun::ExportNotes() {
 
   // The records are on the disk before the run says it has ended: the
   // machine may be switched off right after.
-  Table1.FlushBuffers();
+  if (writing_) Table1.FlushBuffers();
+  if (watcher_) watcher_->RunEnds(studentCount);
   progressPosition_ = 0;
   view_.SetProgressPosition(0);
   view_.SetStatusText(kRunFinished);
+}
+
+void TransferRun::WriteStudent() {
+  if (writing_) Table1.Append();
+  else Table1.AppendInMemory();
+  if (watcher_) watcher_->RecordBegins();
+  SetStandardInfo();
+  SetMoys3AnneExam();
+  SetMoysTrimestriele();
+  if (watcher_) watcher_->RecordFilled();
+  if (!writing_) return;
+  Table1.Post();
+  ++recordsPosted_;
 }
 
 void TransferRun::StepProgressWithinMaximum() {
@@ -303,7 +258,47 @@ void TransferRun::StepProgressWithinMaximum() {
 }
 
 void TransferRun::PutText(const char* column, const std::string& text) {
-  Table1.FieldByName(column).SetAsString(text);
+  if (!watcher_) {
+    Table1.FieldByName(column).SetAsString(text);
+    return;
+  }
+  try {
+    Table1.FieldByName(column).SetAsString(text);
+  } catch (const std::exception& failure) {
+    Refused(column, text, failure, false);
+    return;
+  }
+  watcher_->ValueSet(column, text);
+}
+
+void TransferRun::PutTextOrDrop(const char* column, const std::string& text) {
+  try {
+    Table1.FieldByName(column).SetAsString(text);
+  } catch (const std::exception& failure) {
+    Refused(column, text, failure, true);
+    return;
+  }
+  if (watcher_) watcher_->ValueSet(column, text);
+}
+
+void TransferRun::PutInteger(const char* column, int32_t value) {
+  if (!watcher_) {
+    Table1.FieldByName(column).SetAsInteger(value);
+    return;
+  }
+  try {
+    Table1.FieldByName(column).SetAsInteger(value);
+  } catch (const std::exception& failure) {
+    Refused(column, std::to_string(value), failure, false);
+    return;
+  }
+  watcher_->ValueSet(column, std::to_string(value));
+}
+
+void TransferRun::Refused(const char* column, const std::string& text, const std::exception& failure,
+                          bool dropped) {
+  if (watcher_) watcher_->ValueRefused(column, text, failure.what(), dropped);
+  if (!dropped && writing_) throw;
 }
 
 void TransferRun::SetStandardInfo() {
@@ -312,13 +307,13 @@ void TransferRun::SetStandardInfo() {
   PutText("SEXE", TOTE.FieldByName("Sex").AsString() == kFemale ? "2" : "1");
   PutText("nom", TOTE.FieldByName("nom").AsString());
   PutText("prenom", TOTE.FieldByName("prenom").AsString());
-  Table1.FieldByName("class").SetAsInteger(IndexDivi);
+  PutInteger("class", IndexDivi);
   PutText("nom francais",
           TOTE.FieldByName("Prenom_fr").AsString() + " " + TOTE.FieldByName("nom_fr").AsString());
+  // A date of birth that is missing or that the column cannot take is left out
+  // without a word: the rest of the student is still worth writing.
   try {
-    // A date of birth that is missing or that the column cannot take is left out
-    // without a word: the rest of the student is still worth writing.
-    PutText("date_nais", TOTE.FieldByName("daten").AsString());
+    PutTextOrDrop("date_nais", TOTE.FieldByName("daten").AsString());
   } catch (const std::exception&) {
   }
   PutText("lieu_nais", TOTE.FieldByName("lieun").AsString());
@@ -355,6 +350,7 @@ void TransferRun::SetMoysTrimestriele() {
   TOTN.First();
   while (!TOTN.Eof()) {
     const int32_t idmat = TOTN.FieldByName("IDMAT").AsInteger();
+    if ((idmat < 1 || idmat > ClassSubjects::kCount) && watcher_) watcher_->TrimesterRowSkipped(idmat);
     if (idmat >= 1 && idmat <= ClassSubjects::kCount) {
       // Which subject the class's name number idmat is depends only on TotC's
       // row: within a class it is found once.

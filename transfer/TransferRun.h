@@ -12,6 +12,7 @@
 #include "MarkText.h"
 #include "paradox/ParadoxTable.h"
 #include "RunView.h"
+#include "RunWatcher.h"
 #include "SourceDatasets.h"
 #include "SubjectNames.h"
 
@@ -27,6 +28,14 @@ class TransferRun : protected SourceDatasets {
   // The start request: checks the two paths, prepares the target, opens the
   // source, starts its transaction and runs ExportNotes.
   void Start();
+  // The same start request without writing: the same checks, messages and
+  // opening of the source, then the whole level is read and each record is
+  // filled in memory only and never posted; the target is not even emptied.
+  // A value a column refuses does not stop it. For the watcher's report.
+  void Check();
+
+  // Tells watcher (or nobody, with nullptr) what every later run does.
+  void SetWatcher(RunWatcher* watcher) { watcher_ = watcher; }
 
   // The run proper: every class of the level, every student of each class.
   void ExportNotes();
@@ -64,8 +73,19 @@ class TransferRun : protected SourceDatasets {
   // copies of runs that were killed. Raises DataError when a restore fails.
   std::string OpenableSourcePath(std::unique_ptr<SourceCopy>& copy);
 
+  // The start request; writing false: Check's.
+  void StartRequest(bool writing);
+  // Appends, fills and (when writing) posts the record of TOTE's student.
+  void WriteStudent();
+
   // Sets the text (UTF-8) into the column of the record being filled.
   void PutText(const char* column, const std::string& text);
+  // The same, but a column that cannot take the text is left out.
+  void PutTextOrDrop(const char* column, const std::string& text);
+  void PutInteger(const char* column, int32_t value);
+  // Tells the watcher of a refused value; raises it again unless dropped or
+  // in a check.
+  void Refused(const char* column, const std::string& text, const std::exception& failure, bool dropped);
   // Whether every student code the run will post can be kept in the order of
   // a keyed target whose text keys are limited to digits and blanks (always
   // true for any other target); asked once the target has been checked.
@@ -82,6 +102,8 @@ class TransferRun : protected SourceDatasets {
   ClassSubjects classSubjects_;
   MarkTexts markTexts_;
 
+  bool writing_ = true;  // false in a check: records are filled, never posted
+  RunWatcher* watcher_ = nullptr;
   int32_t recordsPosted_ = 0;
   bool engineLeftWaiting_ = false;
   int32_t progressPosition_ = 0;  // what the bar shows, as the run set it

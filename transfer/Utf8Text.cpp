@@ -20,4 +20,14 @@ std::string FirstCharacters(std::string_view text, std::size_t count) {
   return std::string(text.substr(0, pos));
 }
 
+std::vector<std::string_view> Characters(std::string_view text) {
+  std::vector<std::string_view> characters;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t length = Utf8CharacterLength(text, pos);
+    characters.push_back(text.substr(pos, length));
+    pos += length;
+  }
+  return characters;
+}
+
 }  // namespace eleve

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eleve {
 
@@ -14,5 +15,8 @@ std::string CharacterAt(std::string_view text, std::size_t index);
 
 // The first count characters of text (all of it when it is shorter).
 std::string FirstCharacters(std::string_view text, std::size_t count);
+
+// The characters of text, one view per character, in order.
+std::vector<std::string_view> Characters(std::string_view text);
 
 }  // namespace eleve

@@ -1,6 +1,7 @@
 #include "paradox/ParadoxTable.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "paradox/internal/ParadoxValidity.h"
 #include "paradox/internal/TableFamily.h"
 #include "common/RegionalSettings.h"
+#include "common/Utf8.h"
 
 namespace eleve {
 
@@ -77,6 +79,7 @@ struct ParadoxTable::Impl {
   std::vector<bool> required;  // columns a record may not leave blank (validity file)
   std::vector<std::optional<std::string>> defaults;  // stored bytes a new record starts with
   State state = State::Inactive;
+  bool inMemory = false;  // the record of AppendInMemory: the file is not open
   std::vector<uint8_t> record;
   bool modified = false;
   int autoIncrementField = -1;
@@ -212,6 +215,33 @@ void TargetField::SetAsInteger(int32_t value) {
   impl.modified = true;
 }
 
+std::optional<TargetField::Kept> TargetField::KeptOf(std::string_view text) const {
+  const ParadoxTable::Impl& impl = table_->impl();
+  const ParadoxField& field = impl.layout.fields[static_cast<size_t>(index_)];
+  if (field.type != ParadoxType::Alpha) return std::nullopt;
+  const size_t width = static_cast<size_t>(field.size);
+  Kept kept;
+  kept.width = field.size;
+  // The code page gives each character one byte: a text of no more
+  // characters than the column's width is whole in the record, and only its
+  // question marks can tell of lost letters.
+  const size_t characters = Utf8CharacterCount(text);
+  std::string bytes;
+  std::string_view stored;
+  if (characters <= width && impl.state == ParadoxTable::State::Insert) {
+    const auto* at = reinterpret_cast<const char*>(impl.record.data()) + field.offset;
+    stored = std::string_view(at, strnlen(at, width));
+  } else {
+    bytes = impl.codePage->FromUtf8(text);  // the bytes SetAsString stores, before the cut
+    kept.cut = bytes.size() > width;
+    stored = std::string_view(bytes).substr(0, std::min(bytes.size(), width));
+  }
+  const auto marks = [](std::string_view t) { return std::count(t.begin(), t.end(), '?'); };
+  kept.lostLetters = marks(bytes.empty() ? stored : std::string_view(bytes)) > marks(text);
+  if (kept.cut || kept.lostLetters) kept.text = impl.codePage->ToUtf8(stored);
+  return kept;
+}
+
 const std::string& TargetField::FieldName() const { return table_->impl().codecs[static_cast<size_t>(index_)].Name(); }
 
 TargetField::TargetField(ParadoxTable& table, int index) : table_(&table), index_(index) {}
@@ -232,6 +262,7 @@ void ParadoxTable::Close() {
   impl_->keyOrder.reset();
   impl_->file.reset();  // releases our lock
   impl_->state = State::Inactive;
+  impl_->inMemory = false;
 }
 
 void ParadoxTable::SetTableName(const std::string& path) {
@@ -320,6 +351,17 @@ void ParadoxTable::Append() {
   impl.state = State::Insert;
 }
 
+void ParadoxTable::AppendInMemory() {
+  Impl& impl = *impl_;
+  const bool closed = impl.state == State::Inactive || (impl.state == State::Insert && impl.inMemory);
+  if (!closed || impl.codecs.empty())
+    throw DataError(name_ + ": Cannot perform this operation on an open dataset");
+  impl.record.assign(static_cast<size_t>(impl.layout.recordSize), 0);
+  impl.modified = false;
+  impl.inMemory = true;
+  impl.state = State::Insert;
+}
+
 TargetField ParadoxTable::FieldByName(std::string_view name) {
   const auto found = impl_->columnByName.find(name);
   if (found != impl_->columnByName.end()) return TargetField(*this, found->second);
@@ -329,6 +371,7 @@ TargetField ParadoxTable::FieldByName(std::string_view name) {
 void ParadoxTable::Post() {
   Impl& impl = *impl_;
   if (impl.state != State::Insert) throw DataError(name_ + ": Dataset not in edit or insert mode");
+  if (impl.inMemory) throw DataError(name_ + ": Cannot perform this operation on a closed dataset");
   for (size_t i = 0; i < impl.codecs.size(); ++i)
     if (impl.required[i] && impl.codecs[i].IsBlank(impl.record.data()))
       throw DataError("Field '" + impl.codecs[i].Name() + "' must have a value");

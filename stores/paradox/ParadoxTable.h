@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,19 @@ class TargetField {
   void SetAsString(std::string_view text);
   void SetAsInteger(int32_t value);
   const std::string& FieldName() const;
+
+  // What a text (alpha) column keeps of text, asked right after
+  // SetAsString(text): whether the text was cut to the column's width (in
+  // bytes of the table's code page) or lost characters the code page lacks,
+  // and then the text the column reads back (empty when it kept it all).
+  // Nothing for a column of another type. Writes nothing.
+  struct Kept {
+    std::string text;
+    int width = 0;
+    bool cut = false;
+    bool lostLetters = false;
+  };
+  std::optional<Kept> KeptOf(std::string_view text) const;
 
   TargetField(ParadoxTable& table, int index);
 
@@ -56,6 +70,10 @@ class ParadoxTable {
   void EmptyTable();  // on the closed table: removes every record
   void Open();        // raises DataError for anything that is no table we can write
   void Append();      // a blank new record becomes current (insert state)
+  // After CheckBeforeEmptying, on the closed table: a blank record held in
+  // memory only, which FieldByName sets as it sets an appended one; Post
+  // refuses it and nothing reaches the file. For a check that writes nothing.
+  void AppendInMemory();
   TargetField FieldByName(std::string_view name);  // "Table1: Field 'x' not found"
   void Post();        // checks required columns, writes the record, browse state
   // Puts every posted record on the disk (the table and its index files), so

@@ -2,6 +2,7 @@
 // exit codes, what it prints where, and a stop by signal between records.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <filesystem>
@@ -23,6 +24,7 @@ namespace eleve {
 namespace {
 
 const char* const kSecret = "pw-never-shown-7731";
+const std::string kShortReportTitle = "ما يحتاج إلى تصحيح في هذا النقل (التفاصيل: --check):\n";
 
 const std::map<std::string, std::string> kEnvironment = {
     {"LC_ALL", "C.UTF-8"}, {"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", kSecret}};
@@ -69,8 +71,10 @@ TEST(HeadlessCommand, AFinishedRunPrintsItsSummaryAndEachStatusLine) {
       RunCommand({"--source", files.source, "--target", files.target, "--school-code", "12345"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "written=5 classes=3\n");
+  // Each status line, then the short report of what was written: the second
+  // class has no students.
   EXPECT_EQ(result.err, kClassStatus + "4م1\n" + kClassStatus + "4م2\n" + kClassStatus + "4م3\n" +
-                            kFinished + "\n");
+                            kFinished + "\n" + kShortReportTitle + "- أفواج بلا تلاميذ: 1\n");
   EXPECT_EQ(Column(files.target, "CODE_E"),
             (std::vector<std::string>{"123450001", "123450002", "123450003", "123450004", "123450005"}));
 }
@@ -127,12 +131,14 @@ TEST(HeadlessCommand, AnswersEachStartFailureWithItsMessageAndCodeTwo) {
        },
        kMessageD},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  // A check opens both files as the run does: the same messages and code.
+  for (const Case& c : cases) for (const bool check : {false, true}) {
+    SCOPED_TRACE(std::string(c.what) + (check ? " (--check)" : ""));
     Files files;
     WriteSchool(files.source);
     WriteStudentTable(files.target);
-    const std::vector<std::string> arguments = c.arguments(files);
+    std::vector<std::string> arguments = c.arguments(files);
+    if (check) arguments.push_back("--check");
     const std::string before = FileBytes(files.target);
     const ChildResult result = RunCommand(arguments);
     EXPECT_EQ(result.exitCode, 2);
@@ -150,8 +156,99 @@ TEST(HeadlessCommand, AFailureDuringTheRunKeepsThePostedRecordsAndExitsWithOne) 
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out, "");
   // The general error box's wording: the failure's text and a full stop.
-  EXPECT_EQ(result.err, kClassStatus + "4م1\nTable1: Field 'N44' not found.\n");
+  // Then the short report of what was written up to the failure (the
+  // class without students comes after it).
+  EXPECT_EQ(result.err, kClassStatus + "4م1\nTable1: Field 'N44' not found.\n" + kShortReportTitle +
+                            "- أعمدة ناقصة أو لا تقبل قيمتها: 1\n");
   EXPECT_EQ(Column(files.target, "CODE_E"), (std::vector<std::string>{"000000001", "000000002"}));
+}
+
+TEST(HeadlessCommand, ACheckWritesNothingAndPrintsTheReportGrouped) {
+  Files files;
+  WriteSchool(files.source);
+  WriteStudentTable(files.target);
+  const auto target = FileStateOf(files.target);
+  const auto source = FileStateOf(files.source);
+  const ChildResult result = RunCommand({"--source", files.source, "--target", files.target, "--check"});
+  EXPECT_EQ(result.exitCode, 3) << result.err;
+  EXPECT_TRUE(FileStateOf(files.target) == target) << "the check touched the student table";
+  EXPECT_TRUE(FileStateOf(files.source) == source) << "the check touched the pedagogy database";
+  // The run's status lines as usual; the report on standard output, counts
+  // before details.
+  EXPECT_EQ(result.err, kClassStatus + "4م1\n" + kClassStatus + "4م2\n" + kClassStatus + "4م3\n" + kFinished + "\n");
+  EXPECT_EQ(result.out.rfind("تقرير الفحص: لم يُكتب شيء\nالتلاميذ: 5 محسوبون، 5 مدرجون في 3 فوجا\n- أفواج بلا تلاميذ: 1\n", 0), 0u)
+      << result.out;
+  const auto counts = result.out.find("أعمدة تبقى فارغة لبعض التلاميذ");
+  const auto details = result.out.find("\nأفواج بلا تلاميذ (1):\n  4م2\n");
+  ASSERT_NE(counts, std::string::npos) << result.out;
+  ASSERT_NE(details, std::string::npos) << result.out;
+  EXPECT_LT(counts, details);
+}
+
+TEST(HeadlessCommand, TheJsonReportParsesAndHoldsItsDocumentedKeys) {
+  Files files;
+  WriteSchool(files.source);
+  WriteStudentTable(files.target);
+  for (const bool check : {true, false}) {
+    SCOPED_TRACE(check ? "--check" : "run");
+    std::vector<std::string> arguments = {"--source", files.source, "--target", files.target, "--json"};
+    if (check) arguments.push_back("--check");
+    const ChildResult result = RunCommand(arguments);
+    EXPECT_EQ(result.exitCode, check ? 3 : 0) << result.err;
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    EXPECT_EQ(report.at("mode"), check ? "check" : "run");
+    EXPECT_EQ(report.at("clean"), false);
+    const nlohmann::json& students = report.at("students");
+    EXPECT_EQ(students.at("counted"), 5);
+    EXPECT_EQ(students.at("listed"), 5);
+    EXPECT_EQ(students.at("not_listed"), 0);
+    EXPECT_EQ(students.at("classes"), 3);
+    EXPECT_TRUE(students.at("counted_twice").empty());
+    EXPECT_EQ(students.at("classes_without_students"), nlohmann::json::array({"4م2"}));
+    // "فلسفة" is subject 11, which has no columns; "موسيقى" fills music's.
+    bool philosophy = false;
+    for (const auto& name : report.at("subject_names")) {
+      for (const char* key : {"name", "places", "subjects", "used_as", "recognised", "hints"})
+        EXPECT_TRUE(name.contains(key)) << key;
+      if (name.at("name") == "فلسفة") {
+        philosophy = true;
+        EXPECT_EQ(name.at("subjects"), nlohmann::json::array({11}));
+        EXPECT_TRUE(name.at("used_as").is_null());
+      }
+    }
+    EXPECT_TRUE(philosophy);
+    ASSERT_EQ(report.at("exam_slots").size(), 1u);
+    EXPECT_EQ(report.at("exam_slots")[0].at("column"), "EX1");
+    for (const auto& column : report.at("empty_columns")) {
+      for (const char* key : {"column", "students", "reasons"}) EXPECT_TRUE(column.contains(key)) << key;
+      if (column.at("column") == "EX2") {
+        EXPECT_EQ(column.at("reasons").at("no_exam_slot"), 5);
+      }
+    }
+    EXPECT_TRUE(report.at("texts_cut").is_array());
+    EXPECT_TRUE(report.at("refused_columns").is_array());
+    EXPECT_EQ(report.at("trimester_rows_skipped").at("rows"), 0);
+  }
+}
+
+TEST(HeadlessCommand, ACleanSchoolHasNothingToFix) {
+  Files files;
+  {
+    SourceFixture source(files.source);
+    source.AddLevel({"رياضيات"});
+    source.AddClass(1, 20, "4م1", {"رياضيات"});
+    for (int id = 1; id <= 2; ++id) {
+      source.AddStudent(PlainStudent(id, id, 20));
+      source.AddTrimester(id, 1, 12, 13, 14);
+    }
+  }
+  WriteStudentTable(files.target);
+  const ChildResult check = RunCommand({"--source", files.source, "--target", files.target, "--check"});
+  EXPECT_EQ(check.exitCode, 0) << check.err;
+  EXPECT_NE(check.out.find("لا شيء يحتاج إلى تصحيح"), std::string::npos) << check.out;
+  const ChildResult run = RunCommand({"--source", files.source, "--target", files.target});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, kClassStatus + "4م1\n" + kFinished + "\n");  // no short report
 }
 
 TEST(HeadlessCommand, HelpVersionAndWrongArguments) {

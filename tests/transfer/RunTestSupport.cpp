@@ -1,5 +1,7 @@
 #include "RunTestSupport.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include <filesystem>
@@ -15,6 +17,12 @@ std::string FileBytes(const std::string& path) {
   if (!std::filesystem::is_regular_file(path)) return std::string();
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+FileState FileStateOf(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return {};
+  return {FileBytes(path), int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
 std::vector<ParadoxRow> TargetRows(const std::string& path) { return ParadoxReader(path).ReadRows(); }

@@ -3,6 +3,7 @@
 // the run tells the window, a school written into a real pedagogy database,
 // and a real target table read back after the run.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -124,6 +125,15 @@ void WriteStudentTableWithText(const std::string& path, const std::vector<std::s
 // The bytes of a file, to tell whether anything touched it.
 std::string FileBytes(const std::string& path);
 
+// A file's bytes and modification time (nanoseconds), to tell that nothing
+// even opened it for writing and wrote the same bytes back.
+struct FileState {
+  std::string bytes;
+  int64_t modifiedNs = -1;
+  bool operator==(const FileState&) const = default;
+};
+FileState FileStateOf(const std::string& path);
+
 // The rows of the target table, read back from the file.
 std::vector<ParadoxRow> TargetRows(const std::string& path);
 
@@ -139,6 +149,8 @@ class RunSetting {
   void Start();
   // The start request on a run object of the test's own.
   void Start(TransferRun& run);
+  // Ends the fixture's attachment, so that a run of the test's own can attach.
+  void EndSource() { source_.reset(); }
 
   TempDir dir;
   std::string targetPath;
