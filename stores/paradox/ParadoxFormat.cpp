@@ -71,7 +71,7 @@ int FieldWidth(ParadoxType type, int sizeByte) {
 }  // namespace
 
 ParadoxHeader ParseParadoxHeader(const std::vector<uint8_t>& bytes, int64_t fileSize, const std::string& path,
-                                 ParadoxFileKinds accepted) {
+                                 ParadoxFileKinds accepted, ParadoxCounters counters) {
   if (bytes.size() < kCommonHeaderEnd) Damaged(path, "the header is too short");
   const uint8_t* b = bytes.data();
   ParadoxHeader h;
@@ -144,6 +144,12 @@ ParadoxHeader ParseParadoxHeader(const std::vector<uint8_t>& bytes, int64_t file
     h.sortOrder.assign(reinterpret_cast<const char*>(b + at), end - at);
   }
 
+  h.bytes.assign(bytes.begin(), bytes.begin() + h.headerSize);
+  if (counters == ParadoxCounters::Checked) CheckParadoxCounters(h, fileSize, path);
+  return h;
+}
+
+void CheckParadoxCounters(const ParadoxHeader& h, int64_t fileSize, const std::string& path) {
   // The counters must describe the blocks the file holds.
   if (h.numRecords < 0) Damaged(path, "negative record count");
   if (h.usedBlocks > h.fileBlocks || h.firstBlock > h.fileBlocks || h.lastBlock > h.fileBlocks ||
@@ -154,11 +160,9 @@ ParadoxHeader ParseParadoxHeader(const std::vector<uint8_t>& bytes, int64_t file
     Damaged(path, "more records than the blocks can hold");
   if (h.fileBlocks > 0 && fileSize < h.BlockOffset(h.fileBlocks) + kParadoxBlockHeaderSize)
     Damaged(path, "the file is shorter than its blocks");
-  h.bytes.assign(bytes.begin(), bytes.begin() + h.headerSize);
-  return h;
 }
 
-ParadoxHeader ReadParadoxHeader(int fd, const std::string& path, ParadoxFileKinds accepted) {
+ParadoxHeader ReadParadoxHeader(int fd, const std::string& path, ParadoxFileKinds accepted, ParadoxCounters counters) {
   std::vector<uint8_t> start(kCommonHeaderEnd);
   const int64_t size = lseek(fd, 0, SEEK_END);
   if (size < kCommonHeaderEnd) Damaged(path, "the file is too short");
@@ -167,7 +171,7 @@ ParadoxHeader ReadParadoxHeader(int fd, const std::string& path, ParadoxFileKind
   if (headerSize < kCommonHeaderEnd || headerSize > size) Damaged(path, "bad header size");
   std::vector<uint8_t> bytes(static_cast<size_t>(headerSize));
   ReadFileAt(fd, 0, bytes.data(), bytes.size(), path);
-  return ParseParadoxHeader(bytes, size, path, accepted);
+  return ParseParadoxHeader(bytes, size, path, accepted, counters);
 }
 
 int64_t ParadoxChainRecords(const ParadoxBlockChain& chain, int recordSize) {

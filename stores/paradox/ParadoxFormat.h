@@ -142,14 +142,25 @@ struct ParadoxHeader : ParadoxCommonHeader {
 // types 3 and 5, .XGn: 6 and 8), laid out alike, for reading raw records.
 enum class ParadoxFileKinds { EngineTable, AnyRecordFile };
 
+// Whether a parse checks the record and block counters against the file.
+// Unchecked serves emptying, which rewrites them: a power cut may have kept a
+// header's new counters and lost the blocks or the growth they count.
+enum class ParadoxCounters { Checked, Unchecked };
+
 // Parses and checks a data table's header; fileSize is the file's length.
 // DataError (naming path) when the bytes are no data table or do not add up.
 ParadoxHeader ParseParadoxHeader(const std::vector<uint8_t>& bytes, int64_t fileSize, const std::string& path,
-                                 ParadoxFileKinds accepted = ParadoxFileKinds::EngineTable);
+                                 ParadoxFileKinds accepted = ParadoxFileKinds::EngineTable,
+                                 ParadoxCounters counters = ParadoxCounters::Checked);
 
 // Reads the header of the table file at path (DataError when unreadable).
 ParadoxHeader ReadParadoxHeader(int fd, const std::string& path,
-                                ParadoxFileKinds accepted = ParadoxFileKinds::EngineTable);
+                                ParadoxFileKinds accepted = ParadoxFileKinds::EngineTable,
+                                ParadoxCounters counters = ParadoxCounters::Checked);
+
+// DataError (naming path) when the header's record and block counters do
+// not describe blocks a file of fileSize bytes can hold.
+void CheckParadoxCounters(const ParadoxHeader& header, int64_t fileSize, const std::string& path);
 
 // One data block's header.
 struct ParadoxBlockHeader {

@@ -153,6 +153,7 @@ OpenTable OpenForAppending(const std::string& objectName, const std::string& pat
   CheckedTable checked = OpenChecked(objectName, path);
   ParadoxDataFile& file = *checked.file;
   const ParadoxHeader& header = file.Header();
+  CheckParadoxCounters(header, file.Size(), path);
   const ParadoxBlockChain blocks = ReadParadoxBlockChain(file.File().Descriptor(), header, path, true);
   if (header.usedBlocks != header.fileBlocks || header.firstFreeBlock != 0)
     throw DataError("The table " + path + " holds free blocks; empty it first");

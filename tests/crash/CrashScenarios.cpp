@@ -150,7 +150,6 @@ void PostRecord(ParadoxTable& table, const std::string& path, int id) {
 }
 
 void RunOperation(const CrashScenario& scenario, const std::string& path, const std::function<void()>& afterStep) {
-  const RecordLayout layout(path);
   ParadoxTable table;
   table.SetTableName(path);
   if (scenario.emptiesFirst) {
@@ -158,6 +157,9 @@ void RunOperation(const CrashScenario& scenario, const std::string& path, const 
     table.EmptyTable();
     if (afterStep) afterStep();
   }
+  // Read once emptying has put the counters right: a power cut may have left
+  // counters that only emptying accepts.
+  const RecordLayout layout(path);
   table.Open();
   for (int id : scenario.posted) {
     table.Append();

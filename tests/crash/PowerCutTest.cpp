@@ -171,8 +171,9 @@ TEST_P(PowerCut, TheNextOpenTakesOrPutsRightWhatTheDiskKept) {
   // Prefixes (the disk kept the writes in order, as after a kill) must open,
   // read as records only what Posts wrote, and let the next run complete;
   // so must the table after the last flush, whole. Reorderings within a
-  // flush interval are counted, not required: making them safe needs a flush
-  // per Post, or a check before emptying that reads no block counters.
+  // flush interval must let the next run complete (emptying reads no block
+  // counters); what Open makes of them is counted, not required: that would
+  // need a flush per Post.
   Outcomes prefixes, reorderings;
   std::mt19937 random(20261217);
   for (size_t cut : cuts) {
@@ -220,7 +221,7 @@ TEST_P(PowerCut, TheNextOpenTakesOrPutsRightWhatTheDiskKept) {
       if (!next.empty()) {
         ++outcomes.nextRunFailed;
         outcomes.Count(next);
-        if (inOrder) ADD_FAILURE() << next;
+        ADD_FAILURE() << next;
       }
     }
   }

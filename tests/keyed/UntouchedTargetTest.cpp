@@ -3,8 +3,8 @@
 // engine leaves them after deleting records (the layout of the mtdemo
 // samples RENTAL.DB and FILMS.DB, copied into a Paradox 7 table), a block
 // chain longer than the file, keyed records out of order, a Post cut short,
-// blocks left by an emptying cut short, an index out of step and blocks of
-// random bytes behind a real header. The start
+// blocks left by an emptying cut short, an index out of step, blocks of
+// random bytes behind a real header and counters of blocks the file has lost. The start
 // request only looks at them before the source is open: a source that
 // cannot be opened leaves every file of the table's family byte for byte as
 // it was, and a good source gives a complete transfer.
@@ -87,6 +87,16 @@ void CutLastBlock(const std::string& db) {
   const ParadoxHeader header = ParseParadoxHeader(std::vector<uint8_t>(bytes.begin(), bytes.end()),
                                                   static_cast<int64_t>(bytes.size()), db);
   bytes.resize(static_cast<size_t>(header.BlockOffset(header.lastBlock) + kParadoxBlockHeaderSize + 100));
+  Store(db, bytes);
+}
+
+// The file cut right after its header, whose counters still count the
+// blocks: what a power cut leaves when the header's new counters reached the
+// disk and the file's growth did not.
+void CutAfterHeader(const std::string& db) {
+  std::string bytes = FileText(db);
+  const auto table = ParadoxIndexTableFile::Load(db);
+  bytes.resize(static_cast<size_t>(table.header.headerSize));
   Store(db, bytes);
 }
 
@@ -239,7 +249,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"KeyedEmptyingCutShort", true, false, CutEmptyingShort},
         ShapeCase{"KeyedIndexOutOfStep", true, false, EmptyIndexOnly},
         ShapeCase{"RandomBlocksBehindARealHeader", false, true, RandomBlocks},
-        ShapeCase{"KeyedRandomBlocksBehindARealHeader", true, true, RandomBlocks}),
+        ShapeCase{"KeyedRandomBlocksBehindARealHeader", true, true, RandomBlocks},
+        ShapeCase{"CountersPastTheFile", false, true, CutAfterHeader},
+        ShapeCase{"KeyedCountersPastTheFile", true, true, CutAfterHeader}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -379,9 +379,29 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"Paradox30", "areas/AREACODE.DB", nullptr, ""},
                       RefusedCase{"Garbage", nullptr, nullptr, GarbageBytes(5000, 7)},
                       RefusedCase{"TextFile", nullptr, nullptr, "CODE_E;nom;prenom\n1;a;b\n"},
-                      RefusedCase{"EmptyFile", nullptr, nullptr, ""},
-                      RefusedCase{"CountersWithoutBlocks", nullptr, nullptr, HeaderWithMissingBlocks()}),
+                      RefusedCase{"EmptyFile", nullptr, nullptr, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Counters of blocks the file does not hold (a power cut kept the header's
+// new counters and lost the growth): the open for appending refuses the
+// table, emptying puts it right, as emptying rewrites every counter.
+TEST(CountersWithoutBlocks, OpenRefusesThemAndEmptyingPutsThemRight) {
+  TempDir dir;
+  const std::string path = dir.File("BAD.DB");
+  std::ofstream(path, std::ios::binary) << HeaderWithMissingBlocks();
+  ParadoxTable table;
+  table.SetTableName(path);
+  EXPECT_THROW(table.Open(), DataError);
+  table.CheckBeforeEmptying();
+  table.EmptyTable();
+  table.Open();
+  table.Append();
+  table.FieldByName("A").SetAsString("x");
+  table.Post();
+  table.Close();
+  EXPECT_EQ(ParadoxReader(path).ReadRows().size(), 1u);
+  EXPECT_EQ(PxlibTable(path).RecordCount(), 1);
+}
 
 TEST(MissingSamples, SayWhereTheyWereLookedFor) {
   TempDir dir;

@@ -154,15 +154,6 @@ TEST(BadTarget, EachGetsItsStartMessageAndNothingChanges) {
          return path;
        },
        kMessageC, false},
-      {"a table cut after its header, its blocks gone",
-       [](const TempDir& dir) {
-         const std::string path = SampleTable(dir, "ELEVE.DB");
-         const std::string bytes = FileBytes(path);
-         const size_t headerSize = static_cast<unsigned char>(bytes[2]) | (static_cast<unsigned char>(bytes[3]) << 8);
-         WriteBytes(path, bytes.substr(0, headerSize));
-         return path;
-       },
-       kMessageC, false},
       {"random bytes",
        [](const TempDir& dir) {
          WriteBytes(dir.File("ELEVE.DB"), RandomBytes(40000, 88));

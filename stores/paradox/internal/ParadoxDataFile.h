@@ -17,7 +17,8 @@ class ParadoxDataFile {
  public:
   // Opens the table for writing, takes our lock and reads its header;
   // DataError when the file cannot be opened, is in use by another run of
-  // ours, or holds no sound data table header.
+  // ours, or holds no sound data table header. The record and block counters
+  // are not checked against the file here (CheckParadoxCounters).
   explicit ParadoxDataFile(const std::string& path);
 
   const std::string& Path() const { return file_.Path(); }
