@@ -247,9 +247,7 @@ std::string CheckOneOfStates(const std::string& path, const std::vector<TableSta
   return "our reader gives " + std::to_string(ours.size()) + " records, none of the operation's states";
 }
 
-std::string CheckNextRun(const CrashScenario& scenario, const std::string& path,
-                         const std::vector<TableState>& states, const TableSnapshot& nextRunResult) {
-  std::ostringstream problems;
+std::string OpenRefusal(const std::string& path) {
   try {
     ParadoxTable table;
     table.SetTableName(path);
@@ -258,6 +256,13 @@ std::string CheckNextRun(const CrashScenario& scenario, const std::string& path,
   } catch (const std::exception& error) {
     return std::string("Open refuses the table: ") + error.what();
   }
+  return "";
+}
+
+std::string CheckNextRun(const CrashScenario& scenario, const std::string& path,
+                         const std::vector<TableState>& states, const TableSnapshot& nextRunResult) {
+  std::ostringstream problems;
+  if (std::string refused = OpenRefusal(path); !refused.empty()) return refused;
   // Put right by Open: both readers give the same state, the index its blocks.
   try {
     const TableSnapshot now = SortedSnapshot(path);

@@ -65,6 +65,10 @@ void CopyTableFiles(const std::string& fromDir, const std::string& toDir);
 // what differs.
 std::string CheckOneOfStates(const std::string& path, const std::vector<TableState>& states, int* state = nullptr);
 
+// Empty when the table at path opens for appending (as it is or put right);
+// else "Open refuses the table: " and why.
+std::string OpenRefusal(const std::string& path);
+
 // The next run after a stop: Open must take the table as it is (putting
 // right what a Post cut short left) and both readers then agree; then the
 // run empties it and posts the scenario's records, which must come out as

@@ -101,14 +101,7 @@ std::string GarbageIn(const TableSnapshot& now, const KnownRecords& known) {
 // Empty when Open takes the table at path (as it is or put right) and both
 // readers then give only records some Post wrote; else what went wrong.
 std::string OpenAndRead(const std::string& path, const KnownRecords& known) {
-  try {
-    ParadoxTable table;
-    table.SetTableName(path);
-    table.Open();
-    table.Close();
-  } catch (const std::exception& error) {
-    return std::string("Open refuses the table: ") + error.what();
-  }
+  if (std::string refused = OpenRefusal(path); !refused.empty()) return refused;
   try {
     return GarbageIn(SortedSnapshot(path), known);
   } catch (const std::exception& error) {
