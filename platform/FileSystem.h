@@ -1,0 +1,32 @@
+#pragma once
+// What the program asks of the file system beyond one open file: paths
+// between UTF-8 and the system's form, presence, the user's temporary folder,
+// private folders, and a flush of a folder's entries.
+
+#include <filesystem>
+#include <string>
+
+namespace eleve::platform {
+
+// A UTF-8 path as the system's path, and back. Every path in the program is
+// UTF-8; only these two meet the system's own form (wide on Windows).
+std::filesystem::path PathFromUtf8(const std::string& utf8);
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+// True when the path names a regular file (links followed).
+bool IsRegularFile(const std::string& path);
+
+// Makes a new folder that only this user can enter, named prefix plus a
+// unique tail, in the user's temporary folder; its UTF-8 path, or empty with
+// `error` set.
+std::string MakePrivateTempFolder(const std::string& prefix, std::string& error);
+
+// True when the path is a real folder (no link) of this user that nobody
+// else may change.
+bool IsOwnPrivateFolder(const std::string& path);
+
+// Writes a folder's entries (names made, removed or renamed in it) to the
+// disk. Where the system keeps them with the files (Windows), nothing to do.
+bool FlushFolder(const std::string& path);
+
+}  // namespace eleve::platform

@@ -1,0 +1,47 @@
+#include "platform/StopRequests.h"
+
+#include <pthread.h>
+
+#include <csignal>
+#include <ctime>
+#include <thread>
+
+namespace eleve::platform {
+
+namespace {
+
+sigset_t StopSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  return set;
+}
+
+}  // namespace
+
+// One thread waits for the blocked signals, a short wait at a time so that
+// the destructor can end it; the signals stay blocked afterwards.
+struct StopRequests::Waiter {
+  std::atomic<bool> done{false};
+  std::thread thread;
+};
+
+StopRequests::StopRequests() : waiter_(std::make_unique<Waiter>()) {
+  const sigset_t set = StopSet();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  waiter_->thread = std::thread([this] {
+    const sigset_t waited = StopSet();
+    const timespec slice{0, 100 * 1000 * 1000};
+    while (!waiter_->done.load()) {
+      if (sigtimedwait(&waited, nullptr, &slice) > 0) requested_.store(true);
+    }
+  });
+}
+
+StopRequests::~StopRequests() {
+  waiter_->done.store(true);
+  waiter_->thread.join();
+}
+
+}  // namespace eleve::platform

@@ -1,0 +1,27 @@
+#include "platform/UserLocale.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+namespace eleve::platform {
+
+std::optional<LocaleFacts> NamedLocaleFacts(const std::string& name) {
+  const locale_t loc = newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(0));
+  if (loc == static_cast<locale_t>(0)) return std::nullopt;
+  LocaleFacts facts;
+  facts.decimalSeparator = nl_langinfo_l(RADIXCHAR, loc);
+  facts.thousandsSeparator = nl_langinfo_l(THOUSEP, loc);
+  facts.shortDate = nl_langinfo_l(D_FMT, loc);
+  facts.syntax = LocaleFacts::Syntax::Strftime;
+  freelocale(loc);
+  return facts;
+}
+
+// The environment's locale (LC_ALL, LC_NUMERIC, LC_TIME, LANG), whether or
+// not setlocale() was called; "C" when it names a locale the machine lacks.
+LocaleFacts UserLocaleFacts() {
+  if (auto own = NamedLocaleFacts("")) return *own;
+  return *NamedLocaleFacts("C");
+}
+
+}  // namespace eleve::platform
