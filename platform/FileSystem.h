@@ -25,6 +25,10 @@ std::string MakePrivateTempFolder(const std::string& prefix, std::string& error)
 // else may change.
 bool IsOwnPrivateFolder(const std::string& path);
 
+// Writes to the disk what any open file of this process wrote to the file
+// at path; false with `error` set when it cannot.
+bool FlushFile(const std::string& path, std::string& error);
+
 // Writes a folder's entries (names made, removed or renamed in it) to the
 // disk. Where the system keeps them with the files (Windows), nothing to do.
 bool FlushFolder(const std::string& path);

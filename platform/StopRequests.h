@@ -19,8 +19,9 @@ class StopRequests {
 
   const std::atomic<bool>& Requested() const { return requested_; }
 
+  struct Waiter;  // the system's side: the thread or handler that sets the flag
+
  private:
-  struct Waiter;
   std::atomic<bool> requested_{false};
   std::unique_ptr<Waiter> waiter_;
 };

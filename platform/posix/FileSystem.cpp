@@ -39,6 +39,21 @@ bool IsOwnPrivateFolder(const std::string& path) {
   return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+bool FlushFile(const std::string& path, std::string& error) {
+  // A descriptor opened for reading flushes the writes made through any other.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  int result;
+  while ((result = fdatasync(fd)) != 0 && errno == EINTR) {
+  }
+  if (result != 0) error = std::strerror(errno);
+  ::close(fd);
+  return result == 0;
+}
+
 bool FlushFolder(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
