@@ -1,8 +1,5 @@
 #include "common/RegionalSettings.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <utility>
+
+#include "platform/UserLocale.h"
 
 namespace eleve {
 
@@ -64,6 +63,41 @@ std::string NumericDatePattern(std::string_view pattern) {
     out += field == 'd' ? "dd" : field == 'M' ? "MM" : "yyyy";
   }
   return out;
+}
+
+// The same rules for a pattern written in runs of letters, as Windows
+// states its short date ("d/M/yyyy", "dd.MM.yy", "yyyy-MM-dd"): d for the
+// day (dddd and ddd are weekday names), M for the month (MMM and MMMM its
+// name, which becomes its number), y for the year; quoted text, the era (g)
+// and the invisible direction marks of right-to-left locales are left out.
+std::string NumericDateFromLetterRuns(std::string_view pattern) {
+  std::string strftime;
+  for (size_t i = 0; i < pattern.size();) {
+    const char c = pattern[i];
+    if (c == '\'') {  // quoted text, '' being a quote
+      const size_t close = pattern.find('\'', i + 1);
+      strftime += "%a";  // text: not a plain separator
+      i = close == std::string_view::npos ? pattern.size() : close + 1;
+      continue;
+    }
+    if (pattern.substr(i, 3) == "\xE2\x80\x8F" || pattern.substr(i, 3) == "\xE2\x80\x8E" ||
+        pattern.substr(i, 2) == "\xD8\x9C") {  // RLM, LRM, ALM
+      i += pattern[i] == '\xD8' ? 2 : 3;
+      continue;
+    }
+    size_t run = 1;
+    while (i + run < pattern.size() && pattern[i + run] == c) ++run;
+    switch (c) {
+      case 'd': strftime += run >= 3 ? "%a" : "%d"; break;
+      case 'M': strftime += "%m"; break;
+      case 'y': strftime += "%Y"; break;
+      case 'g': strftime += "%a"; break;
+      case '%': strftime += std::string(run * 2, '%'); break;
+      default: strftime.append(run, c); break;
+    }
+    i += run;
+  }
+  return NumericDatePattern(strftime);
 }
 
 // The decimal separator from a locale's radix character: a full stop or a
@@ -131,23 +165,31 @@ RegionalSettings::RegionalSettings(char decimalSeparator, std::string shortDateF
       shortDateFormat_(std::move(shortDateFormat)),
       longTimeFormat_(std::move(longTimeFormat)) {}
 
-std::optional<RegionalSettings> RegionalSettings::OfLocale(const std::string& name) {
-  const locale_t loc = newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(0));
-  if (loc == static_cast<locale_t>(0)) return std::nullopt;
-  const char separator = AsciiDecimalSeparator(nl_langinfo_l(RADIXCHAR, loc), nl_langinfo_l(THOUSEP, loc));
-  std::string date = NumericDatePattern(nl_langinfo_l(D_FMT, loc));
-  freelocale(loc);
-  // The time of day in 24 hours with colons in every locale: the table's time
-  // and timestamp columns read that form, and a locale's morning and evening
-  // words would be no part of it.
+namespace {
+
+// The program's settings from what the system states: numeric dates in the
+// locale's order with a four-digit year, a full stop or comma as the decimal
+// separator, and the time of day in 24 hours with colons in every locale
+// (the table's time and timestamp columns read that form, and a locale's
+// morning and evening words would be no part of it).
+RegionalSettings FromFacts(const platform::LocaleFacts& facts) {
+  const char separator = AsciiDecimalSeparator(facts.decimalSeparator, facts.thousandsSeparator);
+  std::string date = facts.syntax == platform::LocaleFacts::Syntax::Strftime ? NumericDatePattern(facts.shortDate)
+                                                                              : NumericDateFromLetterRuns(facts.shortDate);
   return RegionalSettings(separator, std::move(date), "HH:mm:ss");
 }
 
+}  // namespace
+
+std::optional<RegionalSettings> RegionalSettings::OfLocale(const std::string& name) {
+  if (name.empty()) return FromFacts(platform::UserLocaleFacts());
+  const std::optional<platform::LocaleFacts> facts = platform::NamedLocaleFacts(name);
+  if (!facts) return std::nullopt;
+  return FromFacts(*facts);
+}
+
 const RegionalSettings& RegionalSettings::Current() {
-  static const RegionalSettings settings = [] {
-    if (std::optional<RegionalSettings> own = OfLocale("")) return *own;
-    return *OfLocale("C");  // the environment names a locale the machine lacks
-  }();
+  static const RegionalSettings settings = FromFacts(platform::UserLocaleFacts());
   return settings;
 }
 

@@ -25,12 +25,13 @@ struct CivilDateTime {
 
 class RegionalSettings {
  public:
-  // Settings read once from the process environment's locale (LC_ALL,
-  // LC_NUMERIC, LC_TIME, LANG), whether or not setlocale() was called.
+  // The user's settings, read once: on POSIX the process environment's
+  // locale (LC_ALL, LC_NUMERIC, LC_TIME, LANG), whether or not setlocale()
+  // was called; on Windows the user's own regional settings.
   static const RegionalSettings& Current();
 
-  // The settings of the named locale ("" for the environment's); nothing when
-  // the machine lacks it. Whatever the locale writes, they hold:
+  // The settings of the named locale ("" for the user's; "ar_DZ.UTF-8" on
+  // POSIX, "ar-DZ" on Windows); nothing when the machine lacks it. Whatever the locale writes, they hold:
   // - the short date format is numeric: day, month and four-digit year in the
   //   locale's order, joined by its '/', '-' or '.' (else '/'), two digits
   //   for day and month; names of months and weekdays are never written;

@@ -10,6 +10,7 @@
 #include "paradox/ParadoxFormat.h"
 #include "paradox/internal/ParadoxIndex.h"
 #include "paradox/ParadoxReader.h"
+#include "platform/FileSystem.h"
 
 namespace eleve {
 
@@ -82,7 +83,7 @@ void CreatePrimaryIndex(const std::string& tablePath, const std::vector<FieldDes
   const size_t fieldInfoAt = ParadoxOffset::DataHeader;
   const size_t tableNamePointerAt = fieldInfoAt + 2 * numKeys;
   const size_t tableNameAt = tableNamePointerAt + 4;
-  fs::path indexPath(tablePath);
+  fs::path indexPath = platform::PathFromUtf8(tablePath);
   indexPath.replace_extension(".PX");
 
   std::string h(headerSize, '\0');
@@ -102,7 +103,7 @@ void CreatePrimaryIndex(const std::string& tablePath, const std::vector<FieldDes
   WriteWord(&words[ParadoxOffset::UsedHeaderEnd], static_cast<uint16_t>(tableNameAt + 261));
   WriteFieldList(words, fieldInfoAt, keyDescriptors);
   WriteLong(&words[tableNamePointerAt], static_cast<int32_t>(kPointerBase + tableNameAt));
-  const std::string name = indexPath.filename().string().substr(0, 260);
+  const std::string name = platform::Utf8FromPath(indexPath.filename()).substr(0, 260);
   std::copy(name.begin(), name.end(), &words[tableNameAt]);
   std::copy(words.begin(), words.end(), h.begin());
 
@@ -110,7 +111,7 @@ void CreatePrimaryIndex(const std::string& tablePath, const std::vector<FieldDes
   std::ofstream out(indexPath, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) throw DataError("Cannot write the index " + indexPath.string());
+  if (!out) throw DataError("Cannot write the index " + platform::Utf8FromPath(indexPath));
 }
 
 }  // namespace
@@ -202,7 +203,7 @@ void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldS
 
   WriteFieldList(h, fieldInfoAt, descriptors);
   WriteLong(&h[tableNamePointerAt], static_cast<int32_t>(kPointerBase + tableNameAt));
-  const std::string tableName = codePage.FromUtf8(std::filesystem::path(path).filename().string()).substr(0, 260);
+  const std::string tableName = codePage.FromUtf8(platform::Utf8FromPath(platform::PathFromUtf8(path).filename())).substr(0, 260);
   std::copy(tableName.begin(), tableName.end(), &h[tableNameAt]);
   size_t at = fieldNamesAt;
   for (int i = 0; i < numFields; ++i) {
@@ -213,7 +214,7 @@ void CreateParadoxTable(const std::string& path, const std::vector<ParadoxFieldS
   for (int i = 0; i < numFields; ++i) WriteWord(&h[fieldNumbersAt + 2 * i], static_cast<uint16_t>(i + 1));
   std::copy(options.sortOrder.begin(), options.sortOrder.end(), &h[sortOrderAt]);
 
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(platform::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(h.data()), static_cast<std::streamsize>(h.size()));
   out.close();
   if (!out) throw DataError("Cannot write the table " + path);

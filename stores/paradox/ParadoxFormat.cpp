@@ -1,6 +1,5 @@
 #include "paradox/ParadoxFormat.h"
 
-#include <unistd.h>
 
 #include <set>
 
@@ -162,15 +161,16 @@ void CheckParadoxCounters(const ParadoxHeader& h, int64_t fileSize, const std::s
     Damaged(path, "the file is shorter than its blocks");
 }
 
-ParadoxHeader ReadParadoxHeader(int fd, const std::string& path, ParadoxFileKinds accepted, ParadoxCounters counters) {
+ParadoxHeader ReadParadoxHeader(const ParadoxFile& file, ParadoxFileKinds accepted, ParadoxCounters counters) {
+  const std::string& path = file.Path();
   std::vector<uint8_t> start(kCommonHeaderEnd);
-  const int64_t size = lseek(fd, 0, SEEK_END);
+  const int64_t size = file.Size();
   if (size < kCommonHeaderEnd) Damaged(path, "the file is too short");
-  ReadFileAt(fd, 0, start.data(), start.size(), path);
+  file.ReadAt(0, start.data(), start.size());
   const int headerSize = ReadWord(start.data() + ParadoxOffset::HeaderSize);
   if (headerSize < kCommonHeaderEnd || headerSize > size) Damaged(path, "bad header size");
   std::vector<uint8_t> bytes(static_cast<size_t>(headerSize));
-  ReadFileAt(fd, 0, bytes.data(), bytes.size(), path);
+  file.ReadAt(0, bytes.data(), bytes.size());
   return ParseParadoxHeader(bytes, size, path, accepted, counters);
 }
 
@@ -181,9 +181,9 @@ int64_t ParadoxChainRecords(const ParadoxBlockChain& chain, int recordSize) {
 }
 
 namespace {
-ParadoxBlockHeader ReadBlockHeader(int fd, const ParadoxHeader& header, int block, const std::string& path) {
+ParadoxBlockHeader ReadBlockHeader(const ParadoxFile& file, const ParadoxHeader& header, int block) {
   uint8_t raw[kParadoxBlockHeaderSize];
-  ReadFileAt(fd, header.BlockOffset(block), raw, sizeof raw, path);
+  file.ReadAt(header.BlockOffset(block), raw, sizeof raw);
   ParadoxBlockHeader bh;
   bh.next = ReadWord(raw);
   bh.previous = ReadWord(raw + 2);
@@ -191,16 +191,17 @@ ParadoxBlockHeader ReadBlockHeader(int fd, const ParadoxHeader& header, int bloc
   return bh;
 }
 
-bool FirstBlockOfAPostIntoAnEmptyTable(int fd, const ParadoxHeader& header, const std::string& path) {
-  const ParadoxBlockHeader first = ReadBlockHeader(fd, header, 1, path);
+bool FirstBlockOfAPostIntoAnEmptyTable(const ParadoxFile& file, const ParadoxHeader& header) {
+  const ParadoxBlockHeader first = ReadBlockHeader(file, header, 1);
   return first.next == 0 && first.previous == 0 && first.lastRecordOffset == 0;
 }
 }  // namespace
 
-ParadoxBlockChain ReadParadoxBlockChain(int fd, const ParadoxHeader& header, const std::string& path,
+ParadoxBlockChain ReadParadoxBlockChain(const ParadoxFile& file, const ParadoxHeader& header,
                                         bool allowInterruptedPost) {
+  const std::string& path = file.Path();
   ParadoxBlockChain chain;
-  const int64_t fileSize = lseek(fd, 0, SEEK_END);
+  const int64_t fileSize = file.Size();
   // An interrupted Post may have linked one whole block past the counted ones.
   const bool extraBlockInFile = allowInterruptedPost && fileSize >= header.BlockOffset(header.fileBlocks + 2);
   // Emptying writes the zero counters before it cuts the file. A header that
@@ -208,7 +209,7 @@ ParadoxBlockChain ReadParadoxBlockChain(int fd, const ParadoxHeader& header, con
   // first block is what a Post into the empty table writes: one record,
   // linked nowhere.
   if (extraBlockInFile && header.fileBlocks == 0 && header.numRecords == 0 &&
-      !FirstBlockOfAPostIntoAnEmptyTable(fd, header, path))
+      !FirstBlockOfAPostIntoAnEmptyTable(file, header))
     return chain;
   const int highestBlock = header.fileBlocks + (extraBlockInFile ? 1 : 0);
   const int firstBlock = header.firstBlock != 0 ? header.firstBlock : (extraBlockInFile ? 1 : 0);
@@ -223,7 +224,7 @@ ParadoxBlockChain ReadParadoxBlockChain(int fd, const ParadoxHeader& header, con
     if (block < 0 || block > highestBlock || !seen.insert(block).second) Damaged(path, "the block chain is broken");
     const int64_t offset = header.BlockOffset(block);
     if (offset + kParadoxBlockHeaderSize > fileSize) Damaged(path, "a block lies past the end of the file");
-    const ParadoxBlockHeader bh = ReadBlockHeader(fd, header, block, path);
+    const ParadoxBlockHeader bh = ReadBlockHeader(file, header, block);
     // A keyed table's split cut short may have turned a back link to its
     // new block before linking that block in; the table's Open repairs it.
     const bool splitCutShort = allowInterruptedPost && header.fileType == 0 && bh.previous == header.fileBlocks + 1 &&

@@ -12,6 +12,8 @@
 
 namespace eleve {
 
+class ParadoxFile;
+
 enum class ParadoxType : uint8_t {
   Alpha = 0x01,
   Date = 0x02,
@@ -153,8 +155,8 @@ ParadoxHeader ParseParadoxHeader(const std::vector<uint8_t>& bytes, int64_t file
                                  ParadoxFileKinds accepted = ParadoxFileKinds::EngineTable,
                                  ParadoxCounters counters = ParadoxCounters::Checked);
 
-// Reads the header of the table file at path (DataError when unreadable).
-ParadoxHeader ReadParadoxHeader(int fd, const std::string& path,
+// Reads the header of an open table file (DataError naming it when unreadable).
+ParadoxHeader ReadParadoxHeader(const ParadoxFile& file,
                                 ParadoxFileKinds accepted = ParadoxFileKinds::EngineTable,
                                 ParadoxCounters counters = ParadoxCounters::Checked);
 
@@ -179,7 +181,7 @@ using ParadoxBlockChain = std::vector<std::pair<int, ParadoxBlockHeader>>;
 // the header's counters) is accepted, also when that record opened a new
 // block right after the header's last one. Blocks after a header that counts
 // none are left over from an emptying cut short and make no chain.
-ParadoxBlockChain ReadParadoxBlockChain(int fd, const ParadoxHeader& header, const std::string& path,
+ParadoxBlockChain ReadParadoxBlockChain(const ParadoxFile& file, const ParadoxHeader& header,
                                         bool allowInterruptedPost = false);
 
 // Records held by the blocks of a chain.

@@ -23,7 +23,7 @@ std::optional<std::string> ParadoxRow::Text(std::string_view column) const {
 
 ParadoxReader::ParadoxReader(const std::string& path) : path_(path) {
   ParadoxFile file(path, ParadoxFile::Mode::Read);
-  header_ = ReadParadoxHeader(file.Descriptor(), path);
+  header_ = ReadParadoxHeader(file);
   if (header_.encrypted) throw DataError("The table " + path + " is protected by a password");
 }
 
@@ -38,7 +38,7 @@ int ParadoxReader::RecordCount() const { return header_.numRecords; }
 
 std::vector<ParadoxRow> ParadoxReader::ReadRows() const {
   ParadoxFile file(path_, ParadoxFile::Mode::Read);
-  const ParadoxHeader header = ReadParadoxHeader(file.Descriptor(), path_);  // as it is now
+  const ParadoxHeader header = ReadParadoxHeader(file);  // as it is now
   const CodePage codePage(header.codePage, header.sortOrder);
   auto names = std::make_shared<const std::vector<std::string>>(FieldNames());
   std::vector<FieldCodec> codecs;
@@ -47,7 +47,7 @@ std::vector<ParadoxRow> ParadoxReader::ReadRows() const {
   std::vector<ParadoxRow> rows;
   rows.reserve(static_cast<size_t>(header.numRecords));
   std::vector<uint8_t> block(static_cast<size_t>(header.blockSize));
-  for (const auto& [number, blockHeader] : ReadParadoxBlockChain(file.Descriptor(), header, path_, true)) {
+  for (const auto& [number, blockHeader] : ReadParadoxBlockChain(file, header, true)) {
     const int count = blockHeader.RecordCount(header.recordSize);
     if (count == 0) continue;
     const size_t used = kParadoxBlockHeaderSize + static_cast<size_t>(count) * header.recordSize;

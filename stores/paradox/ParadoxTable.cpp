@@ -21,6 +21,7 @@
 #include "paradox/internal/TableFamily.h"
 #include "common/RegionalSettings.h"
 #include "common/Utf8.h"
+#include "platform/FileSystem.h"
 
 namespace eleve {
 
@@ -42,7 +43,7 @@ bool IsIndexExtension(const std::string& extension) {
 template <typename Test>
 std::optional<std::string> FileBeside(const std::string& path, Test extensionTest) {
   for (const auto& other : TableFamily(path))
-    if (extensionTest(other.extension().string())) return other.string();
+    if (extensionTest(platform::Utf8FromPath(other.extension()))) return platform::Utf8FromPath(other);
   return std::nullopt;
 }
 
@@ -66,9 +67,9 @@ struct ParadoxTable::Impl {
   struct NameHash {
     using is_transparent = void;
     size_t operator()(std::string_view name) const {
-      size_t hash = 14695981039346656037ull;  // FNV-1a
+      uint64_t hash = 14695981039346656037ull;  // FNV-1a, 64 bits on every system
       for (char c : name) hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211ull;
-      return hash;
+      return static_cast<size_t>(hash);
     }
   };
   struct NameEqual {
@@ -133,7 +134,7 @@ CheckedTable OpenChecked(const std::string& objectName, const std::string& path)
   if (header.IsKeyed()) {
     table.primaryIndex = ParadoxKeyedBlocks::CheckedIndexPath(header, path);
   } else if (const auto index = IndexFileBeside(path)) {
-    throw DataError("The table " + path + " has an index (" + std::filesystem::path(*index).filename().string() +
+    throw DataError("The table " + path + " has an index (" + platform::Utf8FromPath(platform::PathFromUtf8(*index).filename()) +
                     "), which cannot be written yet");
   }
   if (header.bytes[ParadoxOffset::WriteProtected] != 0) throw DataError("The table " + path + " is write protected");
@@ -154,7 +155,7 @@ OpenTable OpenForAppending(const std::string& objectName, const std::string& pat
   ParadoxDataFile& file = *checked.file;
   const ParadoxHeader& header = file.Header();
   CheckParadoxCounters(header, file.Size(), path);
-  const ParadoxBlockChain blocks = ReadParadoxBlockChain(file.File().Descriptor(), header, path, true);
+  const ParadoxBlockChain blocks = ReadParadoxBlockChain(file.File(), header, true);
   if (header.usedBlocks != header.fileBlocks || header.firstFreeBlock != 0)
     throw DataError("The table " + path + " holds free blocks; empty it first");
   // Every record the chain holds must be in the file; the last block may

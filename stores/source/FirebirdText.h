@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/IconvConverter.h"
+#include "platform/CodePageText.h"
 
 namespace eleve {
 
@@ -20,23 +20,26 @@ inline constexpr unsigned kFirebirdCharsetUtf8 = 4;
 
 // Decodes column text by character set id. Columns in NONE (the legacy case,
 // and OCTETS) hold windows-1256 bytes; UTF8 and UNICODE_FSS are UTF-8; other
-// sets go through iconv under their usual names. Keeps one converter per set;
-// windows-1256 bytes are turned into UTF-8 through a table made once from
-// iconv's own answers, since every student read decodes a dozen texts.
+// sets go through the system's code page of the same characters. Keeps one
+// converter per set; windows-1256 bytes are turned into UTF-8 through a table
+// made once from the system's own answers, since every student read decodes
+// a dozen texts.
 class FirebirdTextDecoder {
  public:
   std::string Decode(unsigned charsetId, std::string_view bytes);
 
  private:
-  IconvConverter& Converter(unsigned key, const char* from);
+  const platform::CodePageText& Converter(unsigned key, int codePage);
+  std::string Convert(unsigned key, int codePage, std::string_view bytes);
   void MakeWindows1256Table();
 
-  std::map<unsigned, std::unique_ptr<IconvConverter>> converters_;
+  std::map<unsigned, std::unique_ptr<platform::CodePageText>> converters_;
   bool tableMade_ = false;
-  std::array<std::string, 128> upperHalf_;  // UTF-8 of bytes 0x80..0xFF; empty: iconv refuses the byte
+  std::array<std::string, 128> upperHalf_;  // UTF-8 of bytes 0x80..0xFF; empty: the page lacks the byte
 };
 
-// The iconv name of a Firebird character set id, or nullptr when unknown.
-const char* FirebirdCharsetIconvName(unsigned charsetId);
+// The code page (as Windows numbers them) of a Firebird character set id, or
+// 0 when unknown.
+int FirebirdCharsetCodePage(unsigned charsetId);
 
 }  // namespace eleve

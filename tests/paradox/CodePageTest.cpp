@@ -43,7 +43,7 @@ TEST_P(AlphaInCodePage, WritesTheCodePagesBytes) {
   const auto rows = ParadoxReader(path).ReadRows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].Text("Name"), c.readBack);
-  const std::string expected = c.bytes.empty() ? IconvBytes(c.readBack, ("CP" + std::to_string(c.codePage)).c_str()) : c.bytes;
+  const std::string expected = c.bytes.empty() ? IconvBytes(c.readBack, c.codePage) : c.bytes;
   PxlibTable pxlib(path);
   EXPECT_EQ(pxlib.Rows().at(0)[0], expected);
 }

@@ -200,7 +200,7 @@ TEST_F(ConversionTable, PxlibReadsEveryTypeWeWrite) {
   const std::vector<PxlibRow> rows = pxlib.Rows();
   ASSERT_EQ(rows.size(), 2u);
   const PxlibRow& row = rows[0];
-  EXPECT_EQ(row[0], IconvBytes(arabic, "CP1256"));
+  EXPECT_EQ(row[0], IconvBytes(arabic, 1256));
   EXPECT_EQ(row[1], "-123");
   EXPECT_EQ(row[2], "1234567");
   EXPECT_EQ(std::stod(*row[3]), 12.75);

@@ -1,26 +1,21 @@
 #pragma once
-// The bytes iconv makes of UTF-8 text in a code page: what a table in that code
-// page must hold, worked out apart from the engine's own conversion.
+// The bytes the system's own converter makes of UTF-8 text in a code page:
+// what a table in that code page must hold, worked out apart from the
+// engine's tables.
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 
+#include "platform/CodePageText.h"
+
 namespace eleve {
 
-inline std::string IconvBytes(const std::string& text, const char* charset) {
-  iconv_t handle = iconv_open(charset, "UTF-8");
-  EXPECT_NE(handle, reinterpret_cast<iconv_t>(-1)) << charset;
-  std::string out(text.size() * 2 + 4, '\0');
-  char* in = const_cast<char*>(text.data());
-  size_t inLeft = text.size();
-  char* target = out.data();
-  size_t outLeft = out.size();
-  const size_t done = iconv(handle, &in, &inLeft, &target, &outLeft);
-  iconv_close(handle);
-  EXPECT_NE(done, static_cast<size_t>(-1)) << "iconv cannot put the text in " << charset;
-  out.resize(out.size() - outLeft);
+inline std::string IconvBytes(const std::string& text, int codePage) {
+  const auto page = platform::CodePageText::Open(codePage);
+  EXPECT_NE(page, nullptr) << codePage;
+  std::string out;
+  if (page) EXPECT_TRUE(page->FromUtf8(text, out)) << "the system cannot put the text in code page " << codePage;
   return out;
 }
 

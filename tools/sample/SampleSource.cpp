@@ -10,6 +10,7 @@
 #include "FirebirdSession.h"
 #include "source/FirebirdText.h"
 #include "SubjectNames.h"
+#include "platform/FileSystem.h"
 
 namespace eleve {
 
@@ -142,15 +143,17 @@ SampleSourceSummary WriteSampleSource(const std::string& path, const SampleSourc
     throw DataError("A class has from 1 to " + std::to_string(std::size(kClassSubjects)) + " subjects");
   }
   std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  if (std::filesystem::exists(path)) throw DataError("Cannot replace " + path);
+  std::filesystem::remove(platform::PathFromUtf8(path), ignored);
+  if (platform::IsRegularFile(path)) throw DataError("Cannot replace " + path);
 
   std::mt19937 random(options.seed);
-  IconvConverter toWindows1256("CP1256", "UTF-8");
+  const auto toWindows1256 = platform::CodePageText::Open(1256);
   // Texts go in as the legacy program stores them: windows-1256 bytes; empty as NULL.
   auto text = [&](const std::string& utf8) -> FirebirdValue {
     if (utf8.empty()) return std::monostate{};
-    return toWindows1256.Convert(utf8, "a sample text");
+    std::string bytes;
+    if (!toWindows1256->FromUtf8(utf8, bytes)) throw DataError("A sample text has a character windows-1256 lacks");
+    return bytes;
   };
   auto session = FirebirdSession::Create(path, 8192);
   for (const std::string& statement : PedagogyTableStatements()) {

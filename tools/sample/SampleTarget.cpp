@@ -8,6 +8,7 @@
 #include "paradox/ParadoxTable.h"
 #include "common/RegionalSettings.h"
 #include "SampleTargetLayout.h"
+#include "platform/FileSystem.h"
 
 namespace eleve {
 
@@ -78,7 +79,7 @@ void WriteSampleTarget(const std::string& path, const SampleTargetOptions& optio
     create.sortOrderId = options.sortOrderId;
   }
   std::error_code ignored;
-  std::filesystem::remove(std::filesystem::path(path).replace_extension(".PX"), ignored);  // an earlier table's index
+  std::filesystem::remove(platform::PathFromUtf8(path).replace_extension(".PX"), ignored);  // an earlier table's index
   CreateParadoxTable(path, EleveFieldSpecs(), create);
 
   // Stale rows of an earlier year, written through the engine itself.

@@ -11,6 +11,7 @@
 #include "common/DataError.h"
 #include "SampleSource.h"
 #include "SampleTarget.h"
+#include "platform/FileSystem.h"
 
 namespace eleve {
 
@@ -92,8 +93,8 @@ int Main(int argc, char** argv) {
     return 2;
   }
   try {
-    std::filesystem::create_directories(options.out);
-    const std::string folder = std::filesystem::absolute(options.out).string();
+    std::filesystem::create_directories(platform::PathFromUtf8(options.out));
+    const std::string folder = platform::Utf8FromPath(std::filesystem::absolute(platform::PathFromUtf8(options.out)));
     const SampleSourceSummary summary = WriteSampleSource(folder + "/data.ib", options.source);
     std::printf("%s/data.ib: %d classes, %d students, %d trimester rows\n", folder.c_str(), summary.classes,
                 summary.students, summary.trimesterRows);

@@ -6,22 +6,21 @@
 #include <unordered_map>
 
 #include "common/DataError.h"
-#include "common/IconvConverter.h"
 #include "common/Utf8.h"
+#include "platform/CodePageText.h"
 
 namespace eleve {
 
 namespace {
 
-// The iconv name of a code page number, or empty when we know none.
-std::string CharsetOf(int number, std::string_view sortOrder) {
-  if (number == 0) {
-    // Tables made without a global code page name their character set only
-    // through the sort order.
-    if (sortOrder.starts_with("BLROM")) return "HP-ROMAN8";
-    return "CP437";
-  }
-  return "CP" + std::to_string(number);
+// The system's code page behind a table's number. Tables made without a
+// global code page name their character set only through the sort order:
+// HP Roman-8 for the BLROM orders (a table of our own, kHpRoman8, since
+// Windows has no such page), else DOS 437.
+constexpr int kHpRoman8Page = -1;
+int SystemPageOf(int number, std::string_view sortOrder) {
+  if (number == 0) return sortOrder.starts_with("BLROM") ? kHpRoman8Page : 437;
+  return number == 720 ? 437 : number;  // DOS 720: 437 with the differences below
 }
 
 std::string Utf8Of(char32_t code) {
@@ -39,7 +38,8 @@ std::string Utf8Of(char32_t code) {
   return out;
 }
 
-// DOS code page 720 (Arabic), which iconv does not know: the characters that
+// DOS code page 720 (Arabic), which glibc does not know (a table of our own on
+// both systems, so that both give the same bytes): the characters that
 // differ from code page 437, by byte from 0x80; 0 where the byte is undefined.
 // The line-drawing and symbol bytes are those of code page 437.
 constexpr char32_t kDos720Differences[] = {
@@ -50,6 +50,18 @@ constexpr char32_t kDos720Differences[] = {
 constexpr char32_t kDos720Letters[] = {  // from 0xE0
     0x0636, 0x0637, 0x0638, 0x0639, 0x063A, 0x0641, 0x00B5, 0x0642, 0x0643, 0x0644, 0x0645, 0x0646, 0x0647, 0x0648, 0x0649, 0x064A,
     0x2261, 0x064B, 0x064C, 0x064D, 0x064E, 0x064F, 0x0650,
+};
+
+// HP Roman-8 from byte 0x80; 0 where the byte is undefined.
+constexpr char32_t kHpRoman8[] = {
+    0x0080, 0x0081, 0x0082, 0x0083, 0x0084, 0x0085, 0x0086, 0x0087, 0x0088, 0x0089, 0x008A, 0x008B, 0x008C, 0x008D, 0x008E, 0x008F,
+    0x0090, 0x0091, 0x0092, 0x0093, 0x0094, 0x0095, 0x0096, 0x0097, 0x0098, 0x0099, 0x009A, 0x009B, 0x009C, 0x009D, 0x009E, 0x009F,
+    0x00A0, 0x00C0, 0x00C2, 0x00C8, 0x00CA, 0x00CB, 0x00CE, 0x00CF, 0x00B4, 0x02CB, 0x02C6, 0x00A8, 0x02DC, 0x00D9, 0x00DB, 0x20A4,
+    0x00AF, 0x00DD, 0x00FD, 0x00B0, 0x00C7, 0x00E7, 0x00D1, 0x00F1, 0x00A1, 0x00BF, 0x00A4, 0x00A3, 0x00A5, 0x00A7, 0x0192, 0x00A2,
+    0x00E2, 0x00EA, 0x00F4, 0x00FB, 0x00E1, 0x00E9, 0x00F3, 0x00FA, 0x00E0, 0x00E8, 0x00F2, 0x00F9, 0x00E4, 0x00EB, 0x00F6, 0x00FC,
+    0x00C5, 0x00EE, 0x00D8, 0x00C6, 0x00E5, 0x00ED, 0x00F8, 0x00E6, 0x00C4, 0x00EC, 0x00D6, 0x00DC, 0x00C9, 0x00EF, 0x00DF, 0x00D4,
+    0x00C1, 0x00C3, 0x00E3, 0x00D0, 0x00F0, 0x00CD, 0x00CC, 0x00D3, 0x00D2, 0x00D5, 0x00F5, 0x0160, 0x0161, 0x00DA, 0x0178, 0x00FF,
+    0x00DE, 0x00FE, 0x00B7, 0x00B5, 0x00B6, 0x00BE, 0x2014, 0x00BC, 0x00BD, 0x00AA, 0x00BA, 0x00AB, 0x25A0, 0x00BB, 0x00B1, 0,
 };
 
 // Arabic letters U+0621..U+064A and the first of their presentation forms
@@ -83,11 +95,10 @@ char AsciiDigitOf(char32_t code) {
 
 // The conversions of one code page. Single-byte code pages are turned into
 // two tables once (byte to UTF-8 and UTF-8 sequence to byte), so converting a
-// record costs no iconv call; the double-byte Far East code pages go through
-// iconv character by character.
+// record costs no call to the system; the double-byte Far East code pages go
+// through the system character by character.
 struct CodePage::Converters {
-  IconvConverter toTable;
-  IconvConverter toUtf8;
+  std::unique_ptr<platform::CodePageText> system;  // none for a page of our own
   bool singleByte = true;
   std::array<std::string, 128> upperHalf;           // UTF-8 of bytes 0x80..0xFF
   // UTF-8 sequence -> byte, looked up without making a string per character.
@@ -96,28 +107,33 @@ struct CodePage::Converters {
     size_t operator()(std::string_view sequence) const { return std::hash<std::string_view>{}(sequence); }
   };
   std::unordered_map<std::string, char, SequenceHash, std::equal_to<>> fromUtf8;
-
-  explicit Converters(const std::string& charset) : toTable(charset, "UTF-8"), toUtf8("UTF-8", charset) {}
 };
 
 CodePage::CodePage(int number, std::string_view sortOrder)
-    : number_(number), charset_(CharsetOf(number, sortOrder)) {
-  const bool dos720 = number == 720;
-  try {
-    converters_ = std::make_unique<Converters>(dos720 ? std::string("CP437") : charset_);
-  } catch (const DataError&) {  // iconv knows no such character set
-    throw DataError("Code page " + std::to_string(number) + " of the table is not supported");
+    : number_(number), charset_(std::to_string(number)) {
+  const int page = SystemPageOf(number, sortOrder);
+  converters_ = std::make_unique<Converters>();
+  if (page != kHpRoman8Page) {
+    converters_->system = platform::CodePageText::Open(page);
+    if (!converters_->system) throw DataError("Code page " + std::to_string(number) + " of the table is not supported");
+  } else {
+    charset_ = "HP-ROMAN8";
   }
   converters_->singleByte = number != 932 && number != 936 && number != 949 && number != 950;
   if (!converters_->singleByte) return;
-  converters_->upperHalf = SingleByteUpperHalf(converters_->toUtf8);
   for (int byte = 0x80; byte <= 0xFF; ++byte) {
     std::string& utf8 = converters_->upperHalf[byte - 0x80];
-    if (dos720 && byte < 0xB0) {
+    if (page == kHpRoman8Page) {
+      const char32_t code = kHpRoman8[byte - 0x80];
+      if (code != 0) utf8 = Utf8Of(code);
+    } else if (number == 720 && byte < 0xB0) {
       const char32_t code = kDos720Differences[byte - 0x80];
-      utf8 = code == 0 ? std::string() : Utf8Of(code);
-    } else if (dos720 && byte >= 0xE0 && byte < 0xF7) {
+      if (code != 0) utf8 = Utf8Of(code);
+    } else if (number == 720 && byte >= 0xE0 && byte < 0xF7) {
       utf8 = Utf8Of(kDos720Letters[byte - 0xE0]);
+    } else {
+      const char c = static_cast<char>(byte);
+      converters_->system->ToUtf8(std::string_view(&c, 1), utf8);
     }
     if (!utf8.empty()) converters_->fromUtf8.emplace(utf8, static_cast<char>(byte));
   }
@@ -142,7 +158,7 @@ std::string CodePage::FromUtf8(std::string_view text) const {
     const std::string_view piece = text.substr(i, length);
     if (converters_->singleByte) {
       out.push_back(SingleByteOf(piece));
-    } else if (!converters_->toTable.ConvertPiece(piece, out)) {
+    } else if (!converters_->system->FromUtf8(piece, out)) {
       const char digit = AsciiDigitOf(CodePointOf(piece));
       out.push_back(digit != 0 ? digit : '?');
     }
@@ -175,7 +191,7 @@ std::string CodePage::ToUtf8(std::string_view bytes) const {
     size_t i = 0;
     while (i < bytes.size()) {  // a lead byte and its trail byte, or one ASCII byte
       const size_t length = static_cast<unsigned char>(bytes[i]) < 0x80 ? 1 : std::min<size_t>(2, bytes.size() - i);
-      if (!converters_->toUtf8.ConvertPiece(bytes.substr(i, length), whole)) whole += "\xEF\xBF\xBD";
+      if (!converters_->system->ToUtf8(bytes.substr(i, length), whole)) whole += "\xEF\xBF\xBD";
       i += length;
     }
     return whole;

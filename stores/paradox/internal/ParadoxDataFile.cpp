@@ -19,7 +19,7 @@ void EncodeBlockHeader(uint8_t* at, const ParadoxBlockHeader& links) {
 ParadoxDataFile::ParadoxDataFile(const std::string& path) : file_(path, ParadoxFile::Mode::ReadWrite) {
   if (!file_.TryLock()) throw DataError("The table " + path + " is in use by another transfer");
   // The counters are checked by what needs them: appending, not emptying.
-  header_ = ReadParadoxHeader(file_.Descriptor(), path, ParadoxFileKinds::EngineTable, ParadoxCounters::Unchecked);
+  header_ = ReadParadoxHeader(file_, ParadoxFileKinds::EngineTable, ParadoxCounters::Unchecked);
   onDisk_.assign(header_.bytes.begin(), header_.bytes.begin() + ParadoxOffset::DataHeader);
 }
 

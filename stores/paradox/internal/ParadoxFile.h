@@ -1,11 +1,13 @@
 #pragma once
-// An open table file (a POSIX descriptor) closed with its object, with the
+// An open table file (the platform's file) closed with its object, with the
 // positioned reads and writes the table engine uses, the flush that puts them
 // on the disk, and the OS lock that keeps two of our runs from writing one
 // table at once. Every write and truncate of the engine goes through here.
 
 #include <cstdint>
 #include <string>
+
+#include "platform/File.h"
 
 namespace eleve {
 
@@ -15,11 +17,9 @@ class ParadoxFile {
 
   // DataError naming the path when the file cannot be opened.
   ParadoxFile(const std::string& path, Mode mode);
-  ~ParadoxFile();
   ParadoxFile(const ParadoxFile&) = delete;
   ParadoxFile& operator=(const ParadoxFile&) = delete;
 
-  int Descriptor() const { return fd_; }
   const std::string& Path() const { return path_; }
   int64_t Size() const;
 
@@ -39,14 +39,11 @@ class ParadoxFile {
 
  private:
   std::string path_;
-  int fd_ = -1;
+  platform::File file_;
 };
 
 // Flushes every file of the table's family (the table, its index and
 // validity files), so that what was written survives a power cut.
 void FlushTableFamily(const std::string& tablePath);
-
-// Reads exactly size bytes at offset of an open descriptor, else DataError.
-void ReadFileAt(int fd, int64_t offset, void* buffer, size_t size, const std::string& path);
 
 }  // namespace eleve

@@ -23,7 +23,7 @@ std::vector<ParadoxIndexedBlock> ParadoxIndexTableFile::IndexedBlocks() const {
 
 ParadoxIndexTableFile ParadoxIndexTableFile::Load(const std::string& path) {
   const ParadoxFile file(path, ParadoxFile::Mode::Read);
-  const ParadoxHeader h = ReadParadoxHeader(file.Descriptor(), path, ParadoxFileKinds::AnyRecordFile);
+  const ParadoxHeader h = ReadParadoxHeader(file, ParadoxFileKinds::AnyRecordFile);
   const auto refuse = [&](const std::string& why) {
     throw DataError("'" + path + "' is not a readable Paradox table: " + why);
   };
@@ -34,7 +34,7 @@ ParadoxIndexTableFile ParadoxIndexTableFile::Load(const std::string& path) {
   ParadoxIndexTableFile t;
   t.header = h;
   if (h.numRecords == 0) return t;
-  for (const auto& [number, blockHeader] : ReadParadoxBlockChain(file.Descriptor(), h, path)) {
+  for (const auto& [number, blockHeader] : ReadParadoxBlockChain(file, h)) {
     ParadoxIndexDataBlock block;
     block.number = static_cast<uint16_t>(number);
     block.next = static_cast<uint16_t>(blockHeader.next);

@@ -8,6 +8,7 @@
 #include "common/DataError.h"
 #include "paradox/internal/ParadoxIndex.h"
 #include "paradox/internal/TableFamily.h"
+#include "platform/FileSystem.h"
 
 namespace eleve {
 
@@ -17,7 +18,7 @@ constexpr int kIndexHeaderMinimum = ParadoxOffset::DataHeader;
 
 std::vector<std::string> FamilyPaths(const std::string& path) {
   std::vector<std::string> out;
-  for (const auto& file : TableFamily(path)) out.push_back(file.string());
+  for (const auto& file : TableFamily(path)) out.push_back(platform::Utf8FromPath(file));
   return out;
 }
 
@@ -64,7 +65,7 @@ std::string ParadoxKeyedBlocks::CheckedIndexPath(const ParadoxHeader& header, co
     throw DataError("The table " + path + " is damaged or is no Paradox table: its key does not add up");
   std::string indexPath;
   for (const auto& file : TableFamily(path)) {
-    if (AsciiLowered(file.extension().string()) == ".px") indexPath = file.string();
+    if (AsciiLowered(platform::Utf8FromPath(file.extension())) == ".px") indexPath = platform::Utf8FromPath(file);
   }
   if (indexPath.empty()) throw DataError("The table " + path + " has a primary key but no index file (.PX)");
   const std::string why = ParadoxCollation::UnsupportedReason(header.sortOrder, header.SortOrderCode(), KeyFieldsOf(header),

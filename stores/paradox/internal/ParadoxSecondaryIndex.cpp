@@ -11,6 +11,7 @@
 #include "common/Coding.h"
 #include "paradox/internal/ParadoxIndex.h"
 #include "paradox/internal/ParadoxIndexTableFile.h"
+#include "platform/FileSystem.h"
 
 namespace eleve {
 
@@ -50,7 +51,7 @@ int TableFieldIndex(const ParadoxHeader& table, const std::string& name) {
 // "g0"), or nothing for a file that is no part of a secondary index. Other
 // .X??/.Y?? files are reported as indexes we do not know.
 std::optional<std::pair<char, std::string>> SecondaryPart(const std::string& path) {
-  const std::string e = AsciiLowered(std::filesystem::path(path).extension().string());
+  const std::string e = AsciiLowered(platform::Utf8FromPath(platform::PathFromUtf8(path).extension()));
   if (e.size() != 4 || (e[1] != 'x' && e[1] != 'y') || !IsAsciiAlphanumeric(e[2]) || !IsAsciiAlphanumeric(e[3]))
     return std::nullopt;
   return std::make_pair(e[1], e.substr(2));
@@ -66,10 +67,10 @@ void CheckOne(const ParadoxHeader& table, const std::string& tablePath, const Pa
               bool composite, uint8_t primaryTie) {
   const auto refuse = [&](const std::string& why) {
     return DataError("The table " + tablePath + " has a secondary index (" +
-                     std::filesystem::path(files.records).filename().string() + ") which cannot be kept: " + why);
+                     platform::Utf8FromPath(platform::PathFromUtf8(files.records).filename()) + ") which cannot be kept: " + why);
   };
   const ParadoxFile recordFile(files.records, ParadoxFile::Mode::Read);
-  const ParadoxHeader x = ReadParadoxHeader(recordFile.Descriptor(), files.records, ParadoxFileKinds::AnyRecordFile);
+  const ParadoxHeader x = ReadParadoxHeader(recordFile, ParadoxFileKinds::AnyRecordFile);
   if (x.fileType != (composite ? kCompositeRecordFile : kNumberedRecordFile)) throw refuse("its record file is of an unknown kind");
   if (x.encrypted) throw refuse("it is protected by a password");
   if (x.version < 10) throw refuse("it is of a file version whose layout of these files is not known");
@@ -142,14 +143,14 @@ std::vector<ParadoxSecondaryFiles> ParadoxSecondaryIndex::Checked(const ParadoxH
     if (!part) continue;
     if (!KnownSuffix(part->second))
       throw DataError("The table " + tablePath + " has an index of an unknown kind (" +
-                      std::filesystem::path(path).filename().string() + ")");
+                      platform::Utf8FromPath(platform::PathFromUtf8(path).filename()) + ")");
     (part->first == 'x' ? bySuffix[part->second].records : bySuffix[part->second].index) = path;
   }
   std::vector<ParadoxSecondaryFiles> out;
   for (const auto& [suffix, files] : bySuffix) {
     if (files.records.empty() || files.index.empty())
       throw DataError("The table " + tablePath + " has a secondary index missing one of its two files (" +
-                      std::filesystem::path(files.records.empty() ? files.index : files.records).filename().string() + ")");
+                      platform::Utf8FromPath(platform::PathFromUtf8(files.records.empty() ? files.index : files.records).filename()) + ")");
     CheckOne(header, tablePath, files, suffix[0] == 'g', primaryTie);
     out.push_back(files);
   }
@@ -158,7 +159,7 @@ std::vector<ParadoxSecondaryFiles> ParadoxSecondaryIndex::Checked(const ParadoxH
 
 void ParadoxSecondaryIndex::Empty(const ParadoxSecondaryFiles& files) {
   ParadoxFile recordFile(files.records, ParadoxFile::Mode::ReadWrite);
-  const ParadoxHeader x = ReadParadoxHeader(recordFile.Descriptor(), files.records, ParadoxFileKinds::AnyRecordFile);
+  const ParadoxHeader x = ReadParadoxHeader(recordFile, ParadoxFileKinds::AnyRecordFile);
   std::string start = HeaderBytes(x).substr(0, kIndexHeaderMinimum);
   WriteLong(start, ParadoxOffset::NumRecords, 0);
   for (int at : {ParadoxOffset::UsedBlocks, ParadoxOffset::FileBlocks, ParadoxOffset::FirstBlock, ParadoxOffset::LastBlock,
@@ -178,7 +179,7 @@ void ParadoxSecondaryIndex::Empty(const ParadoxSecondaryFiles& files) {
 ParadoxSecondaryIndex::ParadoxSecondaryIndex(const ParadoxHeader& header, const ParadoxSecondaryFiles& files) {
   recordFile_ = std::make_unique<ParadoxFile>(files.records, ParadoxFile::Mode::ReadWrite);
   indexFile_ = std::make_unique<ParadoxFile>(files.index, ParadoxFile::Mode::ReadWrite);
-  const ParadoxHeader x = ReadParadoxHeader(recordFile_->Descriptor(), files.records, ParadoxFileKinds::AnyRecordFile);
+  const ParadoxHeader x = ReadParadoxHeader(*recordFile_, ParadoxFileKinds::AnyRecordFile);
   recordHeader_ = HeaderBytes(x);
   indexHeader_ = ReadIndexFileHeader(*indexFile_);
   recordSize_ = x.recordSize;
@@ -282,7 +283,7 @@ bool ParadoxSecondaryIndex::InStep() const {
     const auto stored = ParadoxIndexTableFile::Load(recordFile_->Path());
     std::vector<std::string> records;
     for (const auto& block : stored.blocks) records.insert(records.end(), block.records.begin(), block.records.end());
-    if (records != entries_ || stored.header.numRecords != entries_.size()) return false;
+    if (records != entries_ || static_cast<size_t>(stored.header.numRecords) != entries_.size()) return false;
     std::string bytes(static_cast<size_t>(indexFile_->Size()), '\0');
     indexFile_->ReadAt(0, bytes.data(), bytes.size());
     const auto current = ParadoxPrimaryIndex::Parse(bytes, indexFile_->Path());
