@@ -1,6 +1,7 @@
 #include "ConsoleView.h"
 
 #include "OldSourceNote.h"
+#include "platform/Console.h"
 
 namespace eleve {
 
@@ -20,8 +21,7 @@ void ConsoleView::ShowMessage(const std::string& Title, const std::string& FotmT
                               const std::string& Info) {
   FinishBar();
   messageShown_ = true;
-  std::fprintf(out_, "%s\n%s\n%s\n", FotmTitle.c_str(), Title.c_str(), Info.c_str());
-  std::fflush(out_);
+  Write(FotmTitle + "\n" + Title + "\n" + Info + "\n");
 }
 
 void ConsoleView::SetStatusText(const std::string& text) {
@@ -29,8 +29,7 @@ void ConsoleView::SetStatusText(const std::string& text) {
   if (drawBar_) {
     DrawBar();
   } else {
-    std::fprintf(out_, "%s\n", text.c_str());
-    std::fflush(out_);
+    Write(text + "\n");
   }
 }
 
@@ -59,8 +58,7 @@ void ConsoleView::ProcessPendingEvents() {
 void ConsoleView::SourceRestoring(int linesReported) {
   if (!drawBar_) {
     if (linesReported == 0) {
-      std::fprintf(out_, "%s\n", kRestoring);
-      std::fflush(out_);
+      Write(std::string(kRestoring) + "\n");
     }
     return;
   }
@@ -71,24 +69,19 @@ void ConsoleView::SourceRestoring(int linesReported) {
   const int start = at < span ? at : 2 * span - 2 - at;
   std::string bar(static_cast<std::size_t>(kBarWidth), '.');
   bar.replace(static_cast<std::size_t>(start), kRestoreMarkWidth, kRestoreMarkWidth, '#');
-  std::fprintf(out_, "\r[%s] %s\033[K", bar.c_str(), kRestoring);
-  std::fflush(out_);
+  Write("\r[" + bar + "] " + kRestoring + "\033[K");
   barOpen_ = true;
 }
 
 void ConsoleView::SourceNotOpened() {
   if (const std::optional<std::string> note = OldSourceNote(line_.source)) {
-    std::fprintf(out_, "%s\n", note->c_str());
-    std::fflush(out_);
+    Write(*note + "\n");
   }
 }
 
 void ConsoleView::SourceEngineBlocked(const std::string& lockFolder) {
-  std::fprintf(out_, "%s\n",
-               ("محرك قواعد البيانات ينتظر ملفات القفل في " + lockFolder +
-                " ولا يجيب: قد تحجزها عملية أوقفت أو علقت. أغلق كل برنامج يستعمل المحرك، فإن بقي الانتظار فاحذف هذا المجلد")
-                   .c_str());
-  std::fflush(out_);
+  Write("محرك قواعد البيانات ينتظر ملفات القفل في " + lockFolder +
+        " ولا يجيب: قد تحجزها عملية أوقفت أو علقت. أغلق كل برنامج يستعمل المحرك، فإن بقي الانتظار فاحذف هذا المجلد\n");
 }
 
 void ConsoleView::DrawBar() {
@@ -97,16 +90,19 @@ void ConsoleView::DrawBar() {
   const int filled = maximum_ > 0 ? shown * kBarWidth / maximum_ : 0;
   std::string bar(static_cast<std::size_t>(filled), '#');
   bar.append(static_cast<std::size_t>(kBarWidth - filled), '.');
-  std::fprintf(out_, "\r[%s] %d/%d  %s\033[K", bar.c_str(), shown, maximum_, status_.c_str());
-  std::fflush(out_);
+  Write("\r[" + bar + "] " + std::to_string(shown) + "/" + std::to_string(maximum_) + "  " + status_ + "\033[K");
   barOpen_ = true;
 }
 
 void ConsoleView::FinishBar() {
   if (!barOpen_) return;
-  std::fputc('\n', out_);
-  std::fflush(out_);
+  Write("\n");
   barOpen_ = false;
+}
+
+void ConsoleView::Write(const std::string& text) {
+  platform::WriteText(out_, text);
+  std::fflush(out_);
 }
 
 }  // namespace eleve

@@ -56,6 +56,8 @@ class ConsoleView : public RunView {
 
   const CommandLine& line_;
   const std::atomic<bool>& stopRequested_;
+  void Write(const std::string& text);  // UTF-8, flushed at once
+
   std::FILE* out_;
   bool drawBar_;
   bool barOpen_ = false;

@@ -5,8 +5,6 @@
 // and prints the level report, writing nothing; a run prints the report's
 // short form on standard error; --json prints the report as JSON instead.
 
-#include <unistd.h>
-
 #include <clocale>
 #include <atomic>
 #include <cstdio>
@@ -21,8 +19,9 @@
 #include "LevelWatcher.h"
 #include "ReportJson.h"
 #include "ReportText.h"
-#include "StopSignals.h"
 #include "TransferRun.h"
+#include "platform/Console.h"
+#include "platform/StopRequests.h"
 
 #ifndef ELEVE_VERSION
 #define ELEVE_VERSION "0"
@@ -43,20 +42,20 @@ enum ExitCode {
 
 int Interrupted(ConsoleView& view, const TransferRun& run) {
   view.FinishBar();
-  std::fprintf(stderr, "توقفت العملية بطلب من المستخدم\nwritten=%d classes=%d\n",
-               run.RecordsPosted(), run.ClassOrdinal());
+  platform::WriteText(stderr, "توقفت العملية بطلب من المستخدم\nwritten=" + std::to_string(run.RecordsPosted()) +
+                                " classes=" + std::to_string(run.ClassOrdinal()) + "\n");
   return kInterrupted;
 }
 
 // After a run: the report's short form on standard error, or with --json the
 // whole report on standard output.
 void PrintRunReport(const CommandLine& line, const LevelReport& report) {
-  if (line.json) std::fputs(ReportJson(report).c_str(), stdout);
-  else std::fputs(ShortReportText(report).c_str(), stderr);
+  if (line.json) platform::WriteText(stdout, ReportJson(report));
+  else platform::WriteText(stderr, ShortReportText(report));
 }
 
 int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
-  ConsoleView view(line, stopRequested, stderr, isatty(fileno(stderr)) == 1);
+  ConsoleView view(line, stopRequested, stderr, platform::IsTerminal(stderr));
   TransferRun run(view);
   LevelWatcher watcher(!line.check);
   run.SetWatcher(&watcher);
@@ -67,7 +66,7 @@ int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
     return Interrupted(view, run);
   } catch (const std::exception& failure) {
     view.FinishBar();
-    std::fprintf(stderr, "%s\n", GeneralErrorText(FailureMessage(std::current_exception())).c_str());
+    platform::WriteText(stderr, GeneralErrorText(FailureMessage(std::current_exception())) + "\n");
     if (!line.check) PrintRunReport(line, watcher.Report());
     return kFailed;
   }
@@ -83,10 +82,13 @@ int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
   if (stopRequested.load()) return Interrupted(view, run);
   if (line.check) {
     const LevelReport& report = watcher.Report();
-    std::fputs((line.json ? ReportJson(report) : ReportText(report)).c_str(), stdout);
+    platform::WriteText(stdout, line.json ? ReportJson(report) : ReportText(report));
     return report.Clean() ? kFinished : kFindings;
   }
-  if (!line.json) std::printf("written=%d classes=%d\n", run.RecordsPosted(), run.ClassOrdinal());
+  if (!line.json) {
+    platform::WriteText(stdout, "written=" + std::to_string(run.RecordsPosted()) +
+                                    " classes=" + std::to_string(run.ClassOrdinal()) + "\n");
+  }
   PrintRunReport(line, watcher.Report());
   return kFinished;
 }
@@ -95,24 +97,24 @@ int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
 
 int Main(int argc, char** argv) {
   // First of all, before the database engine can start a thread of its own.
-  StopSignals stopSignals;
+  platform::StopRequests stopRequests;
   std::setlocale(LC_ALL, "");
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
   std::string error;
   const std::optional<CommandLine> line = ParseCommandLine(arguments, error);
   if (!line) {
-    std::fprintf(stderr, "%s\n\n%s", error.c_str(), UsageText().c_str());
+    platform::WriteText(stderr, error + "\n\n" + UsageText());
     return kUsage;
   }
   if (line->help) {
-    std::printf("%s", UsageText().c_str());
+    platform::WriteText(stdout, UsageText());
     return kFinished;
   }
   if (line->version) {
     std::printf("eleve-transfer-cli %s\n", ELEVE_VERSION);
     return kFinished;
   }
-  return Transfer(*line, stopSignals.Requested());
+  return Transfer(*line, stopRequests.Requested());
 }
 
 }  // namespace eleve
