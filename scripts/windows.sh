@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Builds the Windows programs and runs the Windows test suites under wine.
+#
+#   build-windows/     the programs schools run: 32-bit (i686), statically
+#                      linked, needing no library beyond the system's:
+#                      eleve-transfer-cli.exe, eleve-sample.exe, eleve-show.exe
+#   build-windows64/   the same sources for 64-bit Windows, with the tests:
+#                      made only where this machine cannot run 32-bit code
+#                      (a kernel without 32-bit support), so that the suites
+#                      still run as Windows programs under wine
+#
+# The suites reach real test databases through a test-only client library
+# (tests/wine): a winelib fbclient.dll/gds32.dll that forwards the classic
+# client calls to the Linux client and its embedded engine. It is never
+# installed or shipped.
+#
+# Installs what it needs first (scripts/windows-deps.sh). Later runs reuse
+# the build folders. ELEVE_WINE_BITS=32|64 overrides the choice of word size
+# for the tests. Exits non-zero when a build or a suite fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/windows-deps.sh
+
+# Which word size wine runs here.
+bits=${ELEVE_WINE_BITS:-}
+if [ -z "$bits" ]; then
+  if /usr/lib/wine/wine --version >/dev/null 2>&1; then bits=32; else bits=64; fi
+fi
+
+configure() {  # folder arch tests
+  cmake -S . -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-windows.cmake -DELEVE_WINDOWS_ARCH="$2" \
+    -DCMAKE_BUILD_TYPE=Release -DELEVE_BUILD_TESTS="$3" -DELEVE_BUILD_BENCH=OFF >/dev/null
+}
+
+programs=(eleve-transfer-cli eleve-sample eleve-show)
+if [ "$bits" = 32 ]; then
+  configure build-windows i686 ON
+  tests=build-windows
+else
+  configure build-windows i686 OFF
+  configure build-windows64 x86_64 ON
+  tests=build-windows64
+fi
+cmake --build build-windows -j"$(nproc)" --target "${programs[@]}"
+
+# The programs must need nothing beyond the system's own libraries.
+for program in "${programs[@]}"; do
+  imports=$(i686-w64-mingw32-objdump -p "build-windows/$program.exe" | awk '/DLL Name:/ {print tolower($3)}' | sort -u)
+  for dll in $imports; do
+    case $dll in
+      kernel32.dll|msvcrt.dll|shell32.dll|user32.dll|advapi32.dll|ws2_32.dll) ;;
+      api-ms-win-*) ;;
+      *) echo "windows: $program.exe needs $dll, which Windows does not have" >&2; exit 1 ;;
+    esac
+  done
+done
+echo "windows: build-windows holds ${programs[*]/%/.exe} (i686)"
+
+cmake --build "$tests" -j"$(nproc)"
+tests/wine/build-client.sh "$tests/wine-client" >/dev/null
+export ELEVE_WINE_BITS=$bits
+# shellcheck source=../tests/wine/wine-env.sh
+source tests/wine/wine-env.sh "$tests/wine-client"
+trap eleve_wine_stop EXIT
+# The client library where a school's would be: the system's folder.
+cp "$tests/wine-client/fbclient.dll" "$tests/wine-client/gds32.dll" "$WINEPREFIX/drive_c/windows/system32/"
+
+status=0
+ctest --test-dir "$tests" --output-on-failure -j"$(nproc)" --timeout 600 || status=1
+
+# Both systems read every byte of every table code page alike.
+if [ -x build/codepage_dump ]; then
+  if ! cmp -s <(build/codepage_dump) <("$ELEVE_WINE" "$tests/codepage_dump.exe" | tr -d '\r'); then
+    echo "windows: the code pages read differently on Windows and on Linux:" >&2
+    diff <(build/codepage_dump) <("$ELEVE_WINE" "$tests/codepage_dump.exe" | tr -d '\r') | head -20 >&2
+    status=1
+  else
+    echo "windows: every table code page reads alike on both systems"
+  fi
+fi
+exit $status
