@@ -1,7 +1,7 @@
 #include "SourceFixture.h"
 
 #include "common/DataError.h"
-#include "common/IconvConverter.h"
+#include "platform/CodePageText.h"
 #include "FirebirdSession.h"
 #include "SampleSource.h"
 
@@ -12,8 +12,10 @@ namespace {
 // UTF-8 text as the legacy windows-1256 bytes of a database made without a
 // character set; DataError for characters that code page lacks.
 std::string Utf8ToWindows1256(std::string_view utf8) {
-  IconvConverter converter("CP1256", "UTF-8");
-  return converter.Convert(utf8, "a text for the windows-1256 code page");
+  std::string bytes;
+  if (!platform::CodePageText::Open(1256)->FromUtf8(utf8, bytes))
+    throw DataError("A text for the windows-1256 code page has a character the page lacks");
+  return bytes;
 }
 
 FirebirdValue Text(const std::string& utf8) {
