@@ -5,10 +5,14 @@
 # the window tests drive. Skips the apt round trip when all are present.
 set -euo pipefail
 
+# winegcc and winebuild come from wine64-tools (64-bit tools that build both
+# word sizes); libwine-dev of each word size has the winelib import
+# libraries. The x86_64 set (mingw, libwine-dev, the amd64 Firebird client
+# and engine) serves machines whose kernel runs no 32-bit code.
 packages=(
-  wine wine64 wine32:i386 libwine-dev:i386 fonts-wine
-  g++-mingw-w64-i686-posix lib32gcc-12-dev
-  libfbclient2:i386 firebird3.0-server-core:i386
+  wine wine64 wine32:i386 wine64-tools libwine-dev libwine-dev:i386 fonts-wine
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix lib32gcc-12-dev
+  firebird-dev libfbclient2 libfbclient2:i386 firebird3.0-server-core firebird3.0-server-core:i386
   nsis
   xvfb xdotool
 )

@@ -19,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -293,6 +294,45 @@ int PageSize(const Client& client, Database& db) {
   return int(client.isc_vax_integer(buffer + 3, length));
 }
 
+
+// A service request item: tag, two-byte length, the bytes.
+void AddString(std::string& spb, char tag, const std::string& value) {
+  spb += tag;
+  spb += char(value.size() & 0xff);
+  spb += char(value.size() >> 8);
+  spb += value;
+}
+
+// Runs one backup or restore through the embedded service manager and waits
+// for its end; the file names go as the Windows program gives them.
+void RunService(const Client& client, const std::string& request, const char* what) {
+  ISC_STATUS_ARRAY status{};
+  isc_svc_handle service = 0;
+  std::string attach = {char(isc_spb_version), char(isc_spb_current_version), char(isc_spb_user_name), 6};
+  attach += "SYSDBA";
+  client.isc_service_attach(status, 0, "service_mgr", &service, (unsigned short)attach.size(), attach.data());
+  client.Check(status, "isc_service_attach");
+  std::string failure;
+  client.isc_service_start(status, &service, nullptr, (unsigned short)request.size(), request.data());
+  if (status[0] == 1 && status[1] != 0) failure = client.Message(status);
+  // Without verbose output the service gives empty lines until it ends.
+  for (int polls = 0; failure.empty() && polls < 1000; ++polls) {
+    const char items[] = {isc_info_svc_line};
+    char buffer[1024] = {};
+    client.isc_service_query(status, &service, nullptr, 0, nullptr, sizeof items, items, sizeof buffer, buffer);
+    if (status[0] == 1 && status[1] != 0) {
+      failure = client.Message(status);
+      break;
+    }
+    if (buffer[0] != isc_info_svc_line) break;
+    const short length = short(client.isc_vax_integer(buffer + 1, 2));
+    if (length == 0) break;
+    std::printf("  %s: %.*s\n", what, int(length), buffer + 3);
+  }
+  client.isc_service_detach(status, &service);
+  if (!failure.empty()) throw Failure(std::string(what) + ": " + failure);
+}
+
 std::tm Date(int year, int month, int day) {
   std::tm tm{};
   tm.tm_year = year - 1900;
@@ -300,6 +340,28 @@ std::tm Date(int year, int month, int day) {
   tm.tm_mday = day;
   return tm;
 }
+
+// Removes this run's folder and whatever a failed run left in it.
+class WorkFolder {
+ public:
+  WorkFolder(std::wstring run, std::wstring inner) : run_(std::move(run)), inner_(std::move(inner)) {
+    if (!CreateDirectoryW(run_.c_str(), nullptr) || !CreateDirectoryW(inner_.c_str(), nullptr)) {
+      throw Failure("cannot make the work folder");
+    }
+  }
+  ~WorkFolder() {
+    for (const wchar_t* name : {L"\\test.fdb", L"\\test.fbk", L"\\restored.fdb"}) {
+      DeleteFileW((inner_ + name).c_str());
+    }
+    RemoveDirectoryW(inner_.c_str());
+    RemoveDirectoryW(run_.c_str());
+  }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+
+ private:
+  std::wstring run_, inner_;
+};
 
 int failures = 0;
 
@@ -316,9 +378,7 @@ void Run(const char* library, const std::wstring& parent) {
   // travels through the code-page conversion.
   const std::wstring runFolder = parent + L"\\eleve-wine-smoke-" + std::to_wstring(GetCurrentProcessId());
   const std::wstring arabicFolder = runFolder + L"\\\x0645\x062F\x0631\x0633\x0629";  // "مدرسة"
-  if (!CreateDirectoryW(runFolder.c_str(), nullptr) || !CreateDirectoryW(arabicFolder.c_str(), nullptr)) {
-    throw Failure("cannot make the work folder");
-  }
+  WorkFolder work(runFolder, arabicFolder);
   const std::wstring file = arabicFolder + L"\\test.fdb";
   const std::string utf8Path = Narrow(file, CP_UTF8);
   // The name as a Windows program passes it: in its ANSI code page when that
@@ -376,6 +436,37 @@ void Run(const char* library, const std::wstring& parent) {
   std::printf("attach+query+detach: first-sorted %.1f ms, median %.1f ms, max %.1f ms (5 rounds)\n",
               times.front() * 1000, times[2] * 1000, times.back() * 1000);
 
+  // Backup and restore through the service manager: the backup file in the
+  // ANSI spelling, the restored database in UTF-8.
+  {
+    const std::wstring backupFile = arabicFolder + L"\\test.fbk";
+    const std::wstring restoredFile = arabicFolder + L"\\restored.fdb";
+    const std::string backupAnsi = GetACP() == 1256 ? Narrow(backupFile, CP_ACP) : Narrow(backupFile, CP_UTF8);
+    const std::string restoredUtf8 = Narrow(restoredFile, CP_UTF8);
+    std::string backup(1, char(isc_action_svc_backup));
+    AddString(backup, char(isc_spb_dbname), utf8Path);
+    AddString(backup, char(isc_spb_bkp_file), backupAnsi);
+    RunService(client, backup, "backup");
+    Expect(GetFileAttributesW(backupFile.c_str()) != INVALID_FILE_ATTRIBUTES, "backup file exists under its Windows name");
+    std::string restore(1, char(isc_action_svc_restore));
+    AddString(restore, char(isc_spb_bkp_file), backupAnsi);
+    AddString(restore, char(isc_spb_dbname), restoredUtf8);
+    restore += char(isc_spb_options);
+    const ISC_LONG options = isc_spb_res_create;
+    restore.append(reinterpret_cast<const char*>(&options), 4);
+    RunService(client, restore, "restore");
+    Database restored(client, restoredUtf8, false);
+    std::vector<Row> restoredRows;
+    {
+      Transaction tr(client, restored);
+      restoredRows = SelectAll(client, restored, tr);
+    }
+    Expect(restoredRows.size() == expected.size() && restoredRows[0].name == expected[0].name,
+           "restored database holds the rows");
+    restored.Drop();
+    DeleteFileW(backupFile.c_str());
+  }
+
   // A path whose folder does not exist: the engine must name the Linux file,
   // not read the drive letter as a host.
   {
@@ -396,8 +487,6 @@ void Run(const char* library, const std::wstring& parent) {
     db.Drop();
   }
   Expect(GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES, "dropped database file is gone");
-  RemoveDirectoryW(arabicFolder.c_str());
-  RemoveDirectoryW(runFolder.c_str());
 }
 
 }  // namespace

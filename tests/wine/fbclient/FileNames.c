@@ -54,6 +54,33 @@ static WCHAR* WideFromCallerBytes(const char* name) {
   return wide;
 }
 
+/* The name with its links resolved as far as it exists: wine gives C:\ names
+   through the prefix's dosdevices/c: link, and the engine would read the
+   colon as the end of a host name. The part that does not exist yet (a
+   database to create, a missing folder) is appended as it stands. */
+static char* ResolvedName(char* name) {
+  const size_t length = strlen(name);
+  for (size_t end = length; end > 0; --end) {
+    if (end != length && name[end] != '/') continue;
+    const char kept = name[end];
+    name[end] = '\0';
+    char* real = realpath(name, NULL);
+    name[end] = kept;
+    if (real == NULL) continue;
+    const size_t realLength = strlen(real);
+    char* joined = malloc(realLength + (length - end) + 1);
+    if (joined != NULL) {
+      memcpy(joined, real, realLength);
+      memcpy(joined + realLength, name + end, length - end + 1);
+    }
+    free(real);
+    if (joined == NULL) return name;
+    free(name);
+    return joined;
+  }
+  return name;
+}
+
 /* wine maps a name whose folders all exist; for a missing folder it may give
    nothing, and then the drive's own folder is looked up and the rest appended,
    so that the engine reports the missing file under its real name rather than
@@ -98,6 +125,7 @@ char* EngineFileName(const char* name, size_t length) {
     if (wide != NULL) {
       result = UnixName(wide);
       free(wide);
+      if (result != NULL) result = ResolvedName(result);
     }
   }
   free(text);
