@@ -433,7 +433,7 @@ void Run(const char* library, const std::wstring& parent) {
            "row " + std::to_string(rows[i].id) + " date " + text);
   }
   std::sort(times.begin(), times.end());
-  std::printf("attach+query+detach: first-sorted %.1f ms, median %.1f ms, max %.1f ms (5 rounds)\n",
+  std::printf("attach+query+detach: min %.1f ms, median %.1f ms, max %.1f ms (5 rounds)\n",
               times.front() * 1000, times[2] * 1000, times.back() * 1000);
 
   // Backup and restore through the service manager: the backup file in the

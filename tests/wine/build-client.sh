@@ -26,6 +26,15 @@
 #
 # Wine finds the .dll.so files through WINEDLLPATH: tests/wine/wine-env.sh
 # sets it to the output folder.
+#
+# At run time the library loads libfbclient.so.2 of its word size (Debian:
+# libfbclient2:i386 or libfbclient2, with the embedded engine from
+# firebird3.0-server-core of the same architecture), which finds its
+# firebird.conf, plugins and messages in its built-in folder
+# /usr/lib/<arch>-linux-gnu/firebird/3.0. Before loading it, the library sets
+# (Linux side) FIREBIRD_LOCK=/tmp/firebird-wine-<i386|x86_64>-<uid>, or
+# ELEVE_WINE_FIREBIRD_LOCK when given, and drops an inherited FIREBIRD, or
+# sets it to ELEVE_WINE_FIREBIRD when given.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
