@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs what the Windows build and its tests under wine need: the i686
+# mingw-w64 toolchain, 32-bit wine with winegcc, the 32-bit Firebird client
+# and embedded engine for the test-only client library, NSIS, and the X tools
+# the window tests drive. Skips the apt round trip when all are present.
+set -euo pipefail
+
+# winegcc and winebuild come from wine64-tools (64-bit tools that build both
+# word sizes); libwine-dev of each word size has the winelib import
+# libraries. The x86_64 set (mingw, libwine-dev, the amd64 Firebird client
+# and engine) serves machines whose kernel runs no 32-bit code.
+packages=(
+  wine wine64 wine32:i386 wine64-tools libwine-dev libwine-dev:i386 fonts-wine
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix lib32gcc-12-dev
+  firebird-dev libfbclient2 libfbclient2:i386 firebird3.0-server-core firebird3.0-server-core:i386
+  nsis
+  xvfb xdotool
+)
+
+# dpkg needs ldconfig and start-stop-daemon, which a bare PATH may lack.
+export PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}" >&2
+sudo_cmd=""
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo_cmd dpkg --add-architecture i386
+fi
+
+# libib-util:i386 and libib-util:amd64 both ship a lintian override file with
+# different contents, so the second one fails to unpack; the file is only
+# lintian metadata, so dpkg is told to leave it out.
+exclude=/etc/dpkg/dpkg.cfg.d/eleve-libib-util-multiarch
+if [ ! -f "$exclude" ]; then
+  echo "path-exclude=/usr/share/lintian/overrides/libib-util" | $sudo_cmd tee "$exclude" >/dev/null
+fi
+
+$sudo_cmd apt-get update -qq
+$sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
