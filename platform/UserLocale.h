@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace eleve::platform {
 
@@ -21,5 +22,7 @@ struct LocaleFacts {
 LocaleFacts UserLocaleFacts();
 // A named locale's ("ar_DZ.UTF-8", "ar-DZ"); nothing when the system lacks it.
 std::optional<LocaleFacts> NamedLocaleFacts(const std::string& name);
+// The names of every locale the system has, as NamedLocaleFacts takes them.
+std::vector<std::string> InstalledLocaleNames();
 
 }  // namespace eleve::platform

@@ -3,6 +3,9 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <cstdio>
+#include <memory>
+
 namespace eleve::platform {
 
 std::optional<LocaleFacts> NamedLocaleFacts(const std::string& name) {
@@ -22,6 +25,20 @@ std::optional<LocaleFacts> NamedLocaleFacts(const std::string& name) {
 LocaleFacts UserLocaleFacts() {
   if (auto own = NamedLocaleFacts("")) return *own;
   return *NamedLocaleFacts("C");
+}
+
+// Every locale `locale -a` lists (Debian's locales-all gives them all).
+std::vector<std::string> InstalledLocaleNames() {
+  std::vector<std::string> names;
+  const std::unique_ptr<FILE, int (*)(FILE*)> list(popen("locale -a", "r"), pclose);
+  if (!list) return names;
+  char line[256];
+  while (std::fgets(line, sizeof line, list.get()) != nullptr) {
+    std::string name(line);
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    if (!name.empty()) names.push_back(name);
+  }
+  return names;
 }
 
 }  // namespace eleve::platform

@@ -44,4 +44,19 @@ std::optional<LocaleFacts> NamedLocaleFacts(const std::string& name) {
   return FactsOf(wide.c_str());
 }
 
+namespace {
+
+BOOL CALLBACK AddLocaleName(LPWSTR name, DWORD, LPARAM names) {
+  if (name != nullptr && *name != L'\0') reinterpret_cast<std::vector<std::string>*>(names)->push_back(Utf8FromWide(name));
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<std::string> InstalledLocaleNames() {
+  std::vector<std::string> names;
+  EnumSystemLocalesEx(AddLocaleName, LOCALE_WINDOWS, reinterpret_cast<LPARAM>(&names), nullptr);
+  return names;
+}
+
 }  // namespace eleve::platform

@@ -17,25 +17,14 @@
 #include "paradox/ParadoxReader.h"
 #include "paradox/ParadoxTable.h"
 #include "common/RegionalSettings.h"
+#include "platform/UserLocale.h"
 #include "TempDir.h"
 
 namespace eleve {
 
 namespace {
 
-// Every locale `locale -a` lists (Debian's locales-all gives them all).
-std::vector<std::string> MachineLocales() {
-  std::vector<std::string> names;
-  const std::unique_ptr<FILE, int (*)(FILE*)> list(popen("locale -a", "r"), pclose);
-  if (!list) return names;
-  char line[256];
-  while (std::fgets(line, sizeof line, list.get()) != nullptr) {
-    std::string name(line);
-    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
-    if (!name.empty()) names.push_back(name);
-  }
-  return names;
-}
+std::vector<std::string> MachineLocales() { return platform::InstalledLocaleNames(); }
 
 std::string FourDigits(int year) {
   std::string digits = std::to_string(year);
