@@ -18,11 +18,11 @@
 #include "CommandLine.h"
 #include "ConsoleView.h"
 #include "FailureText.h"
-#include "LevelWatcher.h"
 #include "ReportJson.h"
 #include "ReportText.h"
 #include "StopSignals.h"
 #include "TransferRun.h"
+#include "WatchedRun.h"
 
 #ifndef ELEVE_VERSION
 #define ELEVE_VERSION "0"
@@ -58,17 +58,15 @@ void PrintRunReport(const CommandLine& line, const LevelReport& report) {
 int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
   ConsoleView view(line, stopRequested, stderr, isatty(fileno(stderr)) == 1);
   TransferRun run(view);
-  LevelWatcher watcher(!line.check);
-  run.SetWatcher(&watcher);
+  WatchedRun watched(run, !line.check);
   try {
-    if (line.check) run.Check();
-    else run.Start();
+    watched.Run();
   } catch (const RunInterrupted&) {
     return Interrupted(view, run);
   } catch (const std::exception& failure) {
     view.FinishBar();
     std::fprintf(stderr, "%s\n", GeneralErrorText(FailureMessage(std::current_exception())).c_str());
-    if (!line.check) PrintRunReport(line, watcher.Report());
+    if (!line.check) PrintRunReport(line, watched.Report());
     return kFailed;
   }
   view.FinishBar();
@@ -82,12 +80,12 @@ int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
   if (view.MessageShown()) return kStartMessage;
   if (stopRequested.load()) return Interrupted(view, run);
   if (line.check) {
-    const LevelReport& report = watcher.Report();
+    const LevelReport report = watched.Report();
     std::fputs((line.json ? ReportJson(report) : ReportText(report)).c_str(), stdout);
-    return report.Clean() ? kFinished : kFindings;
+    return watched.Findings() ? kFindings : kFinished;
   }
   if (!line.json) std::printf("written=%d classes=%d\n", run.RecordsPosted(), run.ClassOrdinal());
-  PrintRunReport(line, watcher.Report());
+  PrintRunReport(line, watched.Report());
   return kFinished;
 }
 
