@@ -47,8 +47,8 @@ void TForm2::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  // The report window goes with the main window.
-  if (transferReport_ != nullptr) transferReport_->close();
+  // The report window, the main window's child, is hidden with it and ends
+  // nothing: it is no primary window that would keep the event loop going.
   event->accept();
 }
 
