@@ -77,11 +77,13 @@ ReportWindow::ReportWindow(QWidget* mainWindow)
   MemReport->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   MemReport->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   {
-    // Every line reads right to left, also those that start with a column
-    // or slot name in Latin letters (BACBEFM1, N14), which the text's own
-    // direction would lay out from the left.
+    // Every line reads right to left and stands against the right edge,
+    // also those that start with a column or slot name in Latin letters
+    // (BACBEFM1, N14), which the text's own direction would lay out from
+    // the left.
     QTextOption option = MemReport->document()->defaultTextOption();
     option.setTextDirection(Qt::RightToLeft);
+    option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     MemReport->document()->setDefaultTextOption(option);
   }
   anchors_->Keep(MemReport, form.text.anchors);

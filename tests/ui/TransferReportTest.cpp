@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -158,6 +159,11 @@ TEST_F(TransferReportTest, ARunOverTheNearMissSchoolOpensTheWholeReportWithEachF
   for (QTextBlock block = report->MemReport->document()->begin(); block.isValid(); block = block.next()) {
     EXPECT_EQ(block.textDirection(), Qt::RightToLeft) << block.text().toStdString();
     if (block.text().startsWith(QStringLiteral("  BACBEFM"))) ++latinLines;
+    // Each line laid out stands against the right edge of the box.
+    const QTextLayout* layout = block.layout();
+    if (layout == nullptr || layout->lineCount() == 0 || block.text().isEmpty()) continue;
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    EXPECT_LE(std::abs(last.naturalTextRect().right() - last.rect().right()), 1.0) << block.text().toStdString();
   }
   EXPECT_GT(latinLines, 0);
   EXPECT_GT(report->MemReport->verticalScrollBar()->maximum(), 0);
