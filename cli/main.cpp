@@ -16,10 +16,10 @@
 #include "CommandLine.h"
 #include "ConsoleView.h"
 #include "FailureText.h"
-#include "LevelWatcher.h"
 #include "ReportJson.h"
 #include "ReportText.h"
 #include "TransferRun.h"
+#include "WatchedRun.h"
 #include "platform/Console.h"
 #include "platform/StopRequests.h"
 
@@ -57,17 +57,15 @@ void PrintRunReport(const CommandLine& line, const LevelReport& report) {
 int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
   ConsoleView view(line, stopRequested, stderr, platform::IsTerminal(stderr));
   TransferRun run(view);
-  LevelWatcher watcher(!line.check);
-  run.SetWatcher(&watcher);
+  WatchedRun watched(run, !line.check);
   try {
-    if (line.check) run.Check();
-    else run.Start();
+    watched.Run();
   } catch (const RunInterrupted&) {
     return Interrupted(view, run);
   } catch (const std::exception& failure) {
     view.FinishBar();
     platform::WriteText(stderr, GeneralErrorText(FailureMessage(std::current_exception())) + "\n");
-    if (!line.check) PrintRunReport(line, watcher.Report());
+    if (!line.check) PrintRunReport(line, watched.Report());
     return kFailed;
   }
   view.FinishBar();
@@ -81,15 +79,15 @@ int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
   if (view.MessageShown()) return kStartMessage;
   if (stopRequested.load()) return Interrupted(view, run);
   if (line.check) {
-    const LevelReport& report = watcher.Report();
+    const LevelReport report = watched.Report();
     platform::WriteText(stdout, line.json ? ReportJson(report) : ReportText(report));
-    return report.Clean() ? kFinished : kFindings;
+    return watched.Findings() ? kFindings : kFinished;
   }
   if (!line.json) {
     platform::WriteText(stdout, "written=" + std::to_string(run.RecordsPosted()) +
                                     " classes=" + std::to_string(run.ClassOrdinal()) + "\n");
   }
-  PrintRunReport(line, watcher.Report());
+  PrintRunReport(line, watched.Report());
   return kFinished;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Shows the window program under Xvfb and writes screenshots of it: the
 # program as started, then (through the screenshot driver) the main window at
-# start, during a run on sample data and after it, and the message dialog.
+# start, during a run on sample data and after it, the message dialog, and the
+# transfer report of a run over a school with something to fix.
 #
 # Usage: scripts/screenshots.sh [BUILD_DIR] [OUT_DIR]
 #   BUILD_DIR  build folder holding eleve-transfer (default: build)

@@ -1,8 +1,11 @@
 #include "FormLook.h"
 
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 
 namespace eleve {
 
@@ -21,6 +24,23 @@ void PaintBackground(QWidget* w, const QColor& colour) {
   palette.setColor(QPalette::Window, colour);
   w->setPalette(palette);
   w->setAutoFillBackground(true);
+}
+
+void CentreOver(QWidget* window, const QWidget* over) {
+  QRect area;
+  QScreen* screen = nullptr;
+  if (over != nullptr && over->isVisible()) {
+    area = over->frameGeometry();
+    screen = over->screen();
+  } else {
+    screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr) area = screen->availableGeometry();
+  }
+  if (screen == nullptr) return;
+  const QRect desktop = screen->availableGeometry();
+  const int x = area.x() + (area.width() - window->width()) / 2;
+  const int y = area.y() + (area.height() - window->height()) / 2;
+  window->move(std::max(x, desktop.x()), std::max(y, desktop.y()));
 }
 
 void SetTextColour(QWidget* w, const QColor& colour) {

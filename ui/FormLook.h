@@ -1,9 +1,13 @@
 #pragma once
-// The look the two windows share: the form font (Tahoma where present, else a
-// face with Arabic glyphs) at a pixel height, and painted background colours.
+// The look the windows share: the form font (Tahoma where present, else a
+// face with Arabic glyphs) at a pixel height, painted background colours, and
+// the forms' described colours and boxes as Qt takes them.
 
 #include <QColor>
 #include <QFont>
+#include <QRect>
+
+#include "FormDescription.h"
 
 class QWidget;
 
@@ -14,6 +18,14 @@ QFont FormFont(int pixelHeight, bool bold = false);
 
 // Makes w paint its whole area in colour, whatever style is active.
 void PaintBackground(QWidget* w, const QColor& colour);
+
+// A described colour or box as Qt takes it.
+inline QColor ToQColor(const FormColour& c) { return QColor(c.red, c.green, c.blue); }
+inline QRect ToQRect(const FormBox& b) { return QRect(b.left, b.top, b.width, b.height); }
+
+// Moves window so that it stands centred over `over` (over the desktop when
+// over is null or hidden), but never left of or above the desktop's corner.
+void CentreOver(QWidget* window, const QWidget* over);
 
 // Sets the colour w's text (label or button caption) is drawn in.
 void SetTextColour(QWidget* w, const QColor& colour);

@@ -14,10 +14,10 @@ namespace eleve {
 
 namespace {
 
-const QColor kWhite(0xFF, 0xFF, 0xFF);
-const QColor kPanelColour(0xF0, 0xF0, 0xF0);
-const QColor kTitleColour(0x18, 0x73, 0xCD);
-const QColor kLineColour(0xE6, 0xE6, 0xE6);
+const QColor kWhite = ToQColor(kFormWhite);
+const QColor kPanelColour = ToQColor(kFormPanel);
+const QColor kTitleColour = ToQColor(kFormTitle);
+const QColor kLineColour = ToQColor(kFormLine);
 
 constexpr int kClientWidth = 439;
 constexpr int kClientHeight = 367;

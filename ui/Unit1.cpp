@@ -1,8 +1,12 @@
 #include "Unit1.h"
 
 #include <QCloseEvent>
+#include <optional>
 
 #include "GeneralErrorBox.h"
+#include "LevelReport.h"
+#include "ReportText.h"
+#include "WatchedRun.h"
 
 namespace eleve {
 
@@ -13,11 +17,25 @@ TForm2::TForm2(QWidget* parent) : MainWindowView(parent), TransferRun(static_cas
 void TForm2::RzBitBtn1Click(QObject* /*Sender*/) {
   // A failure the run does not handle itself ends the start request and is
   // shown in the general error box (RunGuarded lets nothing through); the
-  // window carries on.
+  // window carries on. The run is watched for the level report as the
+  // headless command watches its own.
   startRequestRunning_ = true;
-  RunGuarded([this] { Start(); });
+  WatchedRun watched(*this, true);
+  RunGuarded([&watched] { watched.Run(); });
   startRequestRunning_ = false;
-  if (closeRequested_) close();
+  if (closeRequested_) {
+    // The program ends: no report is opened for a window about to close.
+    close();
+    return;
+  }
+  // What the run (or the failure that stopped it) left to fix, if anything.
+  if (const std::optional<LevelReport> findings = watched.Findings()) ShowTransferReport(*findings);
+}
+
+void TForm2::ShowTransferReport(const LevelReport& report) {
+  if (transferReport_ == nullptr) transferReport_ = new ReportWindow(this);
+  // All of it: the window scrolls, where a terminal shows 20 lines a group.
+  transferReport_->ShowReport(QString::fromStdString(ReportText(report, 0)));
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {
@@ -29,6 +47,8 @@ void TForm2::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // The report window, the main window's child, is hidden with it and ends
+  // nothing: it is no primary window that would keep the event loop going.
   event->accept();
 }
 

@@ -1,9 +1,6 @@
 #include "Unit3.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
-#include <algorithm>
 
 #include "FormLook.h"
 #include "Pictures.h"
@@ -12,9 +9,9 @@ namespace eleve {
 
 namespace {
 
-const QColor kWhite(0xFF, 0xFF, 0xFF);
-const QColor kPanelColour(0xF0, 0xF0, 0xF0);
-const QColor kTitleColour(0x18, 0x73, 0xCD);
+const QColor kWhite = ToQColor(kFormWhite);
+const QColor kPanelColour = ToQColor(kFormPanel);
+const QColor kTitleColour = ToQColor(kFormTitle);
 
 }  // namespace
 
@@ -102,22 +99,7 @@ void TDlgs::PlaceFirstTime() {
   // the dialog stood when it was last closed.
   if (placed_) return;
   placed_ = true;
-  QRect over;
-  QScreen* screen = nullptr;
-  if (mainWindow_ != nullptr && mainWindow_->isVisible()) {
-    over = mainWindow_->frameGeometry();
-    screen = mainWindow_->screen();
-  } else {
-    screen = QGuiApplication::primaryScreen();
-    if (screen != nullptr) over = screen->availableGeometry();
-  }
-  if (screen == nullptr) return;
-  const QRect desktop = screen->availableGeometry();
-  int x = over.x() + (over.width() - width()) / 2;
-  int y = over.y() + (over.height() - height()) / 2;
-  x = std::max(x, desktop.x());
-  y = std::max(y, desktop.y());
-  move(x, y);
+  CentreOver(this, mainWindow_);
 }
 
 }  // namespace eleve

@@ -10,42 +10,13 @@
 #include <vector>
 
 #include "LevelWatcher.h"
+#include "NearMissSchool.h"
 #include "ReportText.h"
 #include "RunTestSupport.h"
 
 namespace eleve {
 
 namespace {
-
-// The level's exam slots: every exam subject but drawing (9) and music (25);
-// slot 10 names Amazigh, which has no exam column.
-const std::vector<std::string> kExamSlots = {
-    "اللغة العربية", "رياضيات",           "الفيزياء",          "علوم الطبيعة والحياة",
-    "اللغة الفرنسية", "الإنجليزية",        "التربية الإسلامية", "التربية المدنية",
-    "التاريخ والجغرافيا", "أمازيغية", "التربية البدنية", "الإعلام الآلي"};
-
-// The near-miss school: a class whose subject names miss by a blank (two
-// between the words: the source drops a blank at the end) and by an
-// alef form, a second class without students, a student whose name is longer
-// than its column, one with a letter that the student table's code page (DOS
-// 864) lacks and two orientation rows, a trimester row with IDMAT 17, and a
-// student of a class that has no class row.
-void WriteNearMissSchool(SourceFixture& source) {
-  source.AddLevel(kExamSlots);
-  source.AddClass(1, 20, "4م1", {"التربية  البدنية", "الاجتماعيات", "اللغة العربية"});
-  source.AddClass(2, 21, "4م2", {"رياضيات"});
-  SourceFixture::Student first = PlainStudent(1, 1, 20);
-  first.nom = "عبد الرحمان بن محمد الأمين بن عبد القادر";  // 40 letters, the column holds 30
-  source.AddStudent(first);
-  source.AddTrimester(1, 1, 12, 13, 14);  // MA1: a name of no subject, nothing written
-  source.AddTrimester(1, 3, 11, 12, 13);  // MA3: Arabic
-  source.AddTrimester(1, 17, 9, 9, 9);    // no class subject number
-  SourceFixture::Student second = PlainStudent(2, 2, 20);
-  second.prenom = "Hélène";
-  source.AddStudent(second);
-  source.Exec("INSERT INTO ORIENT (ID) VALUES (2)");  // a second orientation row
-  source.AddStudent(PlainStudent(3, 3, 99));           // class 99 has no class row
-}
 
 const LevelReport::SubjectName* NameOf(const LevelReport& report, const std::string& name) {
   for (const auto& entry : report.subjectNames)

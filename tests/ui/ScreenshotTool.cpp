@@ -1,7 +1,8 @@
-// eleve-screenshots: shows the two windows on a real display (Xvfb in the
+// eleve-screenshots: shows the windows on a real display (Xvfb in the
 // screenshots script), drives a run on given files and saves what the screen
-// shows: the main window at start, during the run, after it, and the message
-// dialog with the missing-target message.
+// shows: the main window at start, during the run, after it, the message
+// dialog with the missing-target message, and the transfer report of a run
+// over the report's near-miss school, which it writes itself.
 //
 // Usage: eleve-screenshots --out DIR --source data.ib --target ELEVE.DB
 
@@ -9,13 +10,16 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <string>
 
 #include "EleveApplication.h"
+#include "NearMissSchool.h"
 #include "Pictures.h"
+#include "SampleTarget.h"
 #include "Unit1.h"
 #include "Unit3.h"
 
@@ -121,6 +125,34 @@ int Main(int argc, char** argv) {
   Form2.resize(640, 367);
   QTest::qWait(200);
   ok &= Save(&Form2, dir.filePath("main-wide.png"));
+  Form2.hide();
+
+  // The transfer report: a run over a school whose report lists something
+  // to fix, in a window of its own as a new start of the program would be.
+  QTemporaryDir school;
+  const std::string schoolSource = school.filePath("data.ib").toStdString();
+  const std::string schoolTarget = school.filePath("ELEVE.DB").toStdString();
+  {
+    SourceFixture fixture(schoolSource);
+    WriteNearMissSchool(fixture);
+  }
+  WriteSampleTarget(schoolTarget, SampleTargetOptions{});
+  TForm2 reportForm;
+  TDlgs reportDlgs(&reportForm);
+  reportForm.SetDlgs(&reportDlgs);
+  reportForm.show();
+  if (!QTest::qWaitForWindowExposed(&reportForm)) return 1;
+  reportForm.EdtPed->setText(QString::fromStdString(schoolSource));
+  reportForm.EdtOrient->setText(QString::fromStdString(schoolTarget));
+  reportForm.EdtEtbCode->setText("16052");
+  QTest::mouseClick(reportForm.RzBitBtn1, Qt::LeftButton);
+  if (ReportWindow* report = reportForm.TransferReport()) {
+    QTest::qWait(300);
+    ok &= Save(report, dir.filePath("report-window.png"));
+  } else {
+    std::fputs("the run over the near-miss school opened no report\n", stderr);
+    ok = false;
+  }
   return ok ? 0 : 1;
 }
 

@@ -248,6 +248,9 @@ TEST_F(WindowRunTest, ACloseRequestDuringARunLetsItFinishThenEndsTheLoop) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.LabProgress->text(), U("انتهت العملية"));
   EXPECT_EQ(Codes(target).size(), 5u);
+  // The school has a class without students, but a window about to close
+  // opens no report.
+  EXPECT_EQ(form.TransferReport(), nullptr);
 }
 
 TEST_F(WindowRunTest, ClosingWhenNoRunIsUnderWayClosesAtOnce) {
