@@ -53,7 +53,7 @@ TEST(SourceConnection, FailuresToConnectAreDataErrors) {
 
 TEST(SourceConnection, AMissingClientLibraryIsADataError) {
   try {
-    FirebirdClient::Load("libfbclient-not-installed.so.9");
+    FirebirdClient::Load({"libfbclient-not-installed.so.9"});
     ADD_FAILURE() << "loaded a library that does not exist";
   } catch (const DataError& e) {
     EXPECT_NE(std::string(e.what()).find("libfbclient-not-installed.so.9"), std::string::npos) << e.what();
