@@ -37,21 +37,28 @@ class SourceField {
 
   // The value of the column as the store reads it from a row, before it is
   // turned into text, a number or an integer. Kept in the field itself, so a
-  // read makes no allocation of its own.
+  // read makes no allocation of its own but for a long text.
   struct Value {
     enum class Kind { kNull, kText, kInteger, kScaled, kFloat, kDate, kTime, kTimestamp, kBoolean, kUnsupported };
+    // The longest column name the client describes.
+    static constexpr size_t kNameSize = 32;
+
     Kind kind = Kind::kNull;
-    std::string text;      // kText: UTF-8, as stored (blanks kept)
-    int64_t integer = 0;   // kInteger, kBoolean; kScaled: integer * 10^scale
     int scale = 0;
+    unsigned sqlType = 0;  // kUnsupported: the client's type number
+    int64_t integer = 0;   // kInteger, kBoolean; kScaled: integer * 10^scale
     double real = 0;       // kFloat
     CivilDateTime date{};  // kDate, kTime, kTimestamp
-    unsigned sqlType = 0;  // kUnsupported: the client's type number
-    std::string column;    // the column's name, for failure texts
+    std::string text;      // kText: UTF-8, as stored (blanks kept)
+    // The column's name, for failure texts.
+    char column[kNameSize];
+    uint8_t columnLength = 0;
+    std::string_view Column() const { return {column, columnLength}; }
   };
-  explicit SourceField(Value value) : value_(std::move(value)) {}
 
  private:
+  friend class SourceCursor;  // fills the value in place as it reads a row
+  SourceField() = default;
   Value value_;
 };
 

@@ -15,6 +15,8 @@ namespace {
 
 constexpr unsigned short kDialect = 1;
 
+static_assert(SourceField::Value::kNameSize >= sizeof(XSQLVAR{}.sqlname), "a field keeps its column's whole name");
+
 std::string Upper(std::string_view text) { return AsciiUppered(text); }
 
 bool IsNameChar(char c) { return IsAsciiAlphanumeric(c) || c == '_' || c == '$'; }
@@ -231,10 +233,12 @@ SourceParameterValue SourceCursor::ParameterValue(size_t index) const {
 }
 
 SourceField SourceCursor::Field(size_t index) const {
-  SourceField::Value value;
+  SourceField field;
+  SourceField::Value& value = field.value_;
   const SourceColumnType& c = columns_[index];
-  value.column = c.name;
-  if (!hasRow_ || Load<int16_t>(Row() + c.nullOffset) != 0) return SourceField(std::move(value));
+  value.columnLength = static_cast<uint8_t>(std::min(c.name.size(), SourceField::Value::kNameSize));
+  std::memcpy(value.column, c.name.data(), value.columnLength);
+  if (!hasRow_ || Load<int16_t>(Row() + c.nullOffset) != 0) return field;
   using Kind = SourceField::Value::Kind;
   const unsigned char* data = Row() + c.offset;
   switch (c.type) {
@@ -288,7 +292,7 @@ SourceField SourceCursor::Field(size_t index) const {
       value.sqlType = static_cast<unsigned>(c.type);
       break;
   }
-  return SourceField(std::move(value));
+  return field;
 }
 
 }  // namespace eleve

@@ -25,7 +25,7 @@ double DateToDouble(const CivilDateTime& d) {
 }
 
 [[noreturn]] void Unsupported(const SourceField::Value& v, const char* as) {
-  throw DataError("Field '" + v.column + "' of type " + std::to_string(v.sqlType) + " cannot be read as " + as);
+  throw DataError("Field '" + std::string(v.Column()) + "' of type " + std::to_string(v.sqlType) + " cannot be read as " + as);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ int32_t SourceField::AsInteger() const {
     // Numbers with a fraction are rounded to the nearest whole number.
     const double r = std::round(d);
     if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max())) {
-      throw DataError("Field '" + v.column + "' value " + AsString() + " is out of the integer range");
+      throw DataError("Field '" + std::string(v.Column()) + "' value " + AsString() + " is out of the integer range");
     }
     return static_cast<int32_t>(r);
   };
@@ -98,7 +98,7 @@ int32_t SourceField::AsInteger() const {
     case Kind::kInteger:
     case Kind::kBoolean:
       if (v.integer < std::numeric_limits<int32_t>::min() || v.integer > std::numeric_limits<int32_t>::max()) {
-        throw DataError("Field '" + v.column + "' value " + std::to_string(v.integer) +
+        throw DataError("Field '" + std::string(v.Column()) + "' value " + std::to_string(v.integer) +
                         " is out of the integer range");
       }
       return static_cast<int32_t>(v.integer);
@@ -112,7 +112,7 @@ int32_t SourceField::AsInteger() const {
     case Kind::kDate:
     case Kind::kTime:
     case Kind::kTimestamp:
-      throw DataError("Field '" + v.column + "' holds a date and cannot be read as an integer");
+      throw DataError("Field '" + std::string(v.Column()) + "' holds a date and cannot be read as an integer");
     case Kind::kUnsupported: Unsupported(v, "an integer");
     case Kind::kNull: break;
   }
