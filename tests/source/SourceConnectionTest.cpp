@@ -73,7 +73,8 @@ TEST(SourceConnection, AClientLoadedFromNoNameNamesEveryNameTried) {
 }
 
 // A client without fb_interpret (InterBase's) formats a failure with
-// isc_interprete: the same one line as fb_interpret gives.
+// isc_interprete: one line naming the file, the same as fb_interpret gives
+// where the client has both.
 TEST(SourceConnection, AFailureReadsTheSameWithoutFbInterpret) {
   TempDir dir;
   const std::string missing = dir.File("missing.ib");
@@ -82,13 +83,12 @@ TEST(SourceConnection, AFailureReadsTheSameWithoutFbInterpret) {
   isc_db_handle handle{};
   client->Api().attachDatabase(status.get(), 0, missing.c_str(), &handle, 0, nullptr);
   ASSERT_TRUE(status.Failed());
-  ASSERT_NE(client->Api().interpret, nullptr);
   FirebirdApi withoutFbInterpret = client->Api();
   withoutFbInterpret.interpret = nullptr;
   const std::string text = FirebirdStatusText(withoutFbInterpret, status.get());
-  EXPECT_EQ(text, FirebirdStatusText(client->Api(), status.get()));
   EXPECT_NE(text.find(missing), std::string::npos) << text;
   EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+  if (client->Api().interpret != nullptr) EXPECT_EQ(text, FirebirdStatusText(client->Api(), status.get()));
 }
 
 TEST(SourceConnection, TheLoginBlockHoldsExactlyUserAndPassword) {
