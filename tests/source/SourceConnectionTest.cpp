@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "common/DataError.h"
 #include "source/FirebirdClient.h"
@@ -53,11 +55,40 @@ TEST(SourceConnection, FailuresToConnectAreDataErrors) {
 
 TEST(SourceConnection, AMissingClientLibraryIsADataError) {
   try {
-    FirebirdClient::Load("libfbclient-not-installed.so.9");
+    FirebirdClient::Load({"libfbclient-not-installed.so.9"});
     ADD_FAILURE() << "loaded a library that does not exist";
   } catch (const DataError& e) {
     EXPECT_NE(std::string(e.what()).find("libfbclient-not-installed.so.9"), std::string::npos) << e.what();
   }
+}
+
+TEST(SourceConnection, AClientLoadedFromNoNameNamesEveryNameTried) {
+  const std::vector<std::string> names = {"libfbclient-not-installed.so.9", "gds32-not-installed.dll"};
+  try {
+    FirebirdClient::Load(names);
+    ADD_FAILURE() << "loaded a library that does not exist";
+  } catch (const DataError& e) {
+    for (const std::string& name : names) EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+  }
+}
+
+// A client without fb_interpret (InterBase's) formats a failure with
+// isc_interprete: one line naming the file, the same as fb_interpret gives
+// where the client has both.
+TEST(SourceConnection, AFailureReadsTheSameWithoutFbInterpret) {
+  TempDir dir;
+  const std::string missing = dir.File("missing.ib");
+  auto client = FirebirdClient::Load();
+  FirebirdStatus status(*client);
+  isc_db_handle handle{};
+  client->Api().attachDatabase(status.get(), 0, missing.c_str(), &handle, 0, nullptr);
+  ASSERT_TRUE(status.Failed());
+  FirebirdApi withoutFbInterpret = client->Api();
+  withoutFbInterpret.interpret = nullptr;
+  const std::string text = FirebirdStatusText(withoutFbInterpret, status.get());
+  EXPECT_NE(text.find(missing), std::string::npos) << text;
+  EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+  if (client->Api().interpret != nullptr) EXPECT_EQ(text, FirebirdStatusText(client->Api(), status.get()));
 }
 
 TEST(SourceConnection, TheLoginBlockHoldsExactlyUserAndPassword) {

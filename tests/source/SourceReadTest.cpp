@@ -244,4 +244,60 @@ TEST_F(SourceReadTest, ReadsThatCannotConvertFailWithTheValue) {
 
 }  // namespace
 
+namespace {
+
+// A column named once reads what FieldByName reads, row after row, and finds
+// its place again in a statement prepared anew on another database that
+// holds its columns in another order.
+TEST(SourceColumnRead, AColumnNamedOnceFollowsItsStatementToAnotherDatabase) {
+  TempDir dir;
+  SourceFixture first(dir.File("first.ib"));
+  first.ExecBytes("CREATE TABLE T (A INTEGER, B VARCHAR(10))");
+  first.ExecBytes("INSERT INTO T VALUES (1, 'one')");
+  first.ExecBytes("INSERT INTO T VALUES (2, 'two')");
+  SourceFixture second(dir.File("second.ib"));
+  second.ExecBytes("CREATE TABLE T (B VARCHAR(10), C DOUBLE PRECISION, A INTEGER)");
+  second.ExecBytes("INSERT INTO T VALUES ('three', 0.5, 3)");
+
+  SourceDatabase db;
+  SourceDataset rows(db, "T", "SELECT * FROM T ORDER BY A");
+  const SourceColumn a = rows.Column("a");
+  const SourceColumn b = rows.Column("B");
+  const auto readAll = [&] {
+    std::vector<std::string> read;
+    rows.Open();
+    for (; !rows.Eof(); rows.Next()) {
+      EXPECT_EQ(a.Field().AsInteger(), rows.FieldByName("A").AsInteger());
+      read.push_back(std::to_string(a.Field().AsInteger()) + ":" + b.Field().AsString());
+    }
+    return read;
+  };
+  db.SetDBName(first.Path());
+  db.Open();
+  EXPECT_EQ(readAll(), (std::vector<std::string>{"1:one", "2:two"}));
+  db.Close();
+  db.SetDBName(second.Path());
+  db.Open();
+  EXPECT_EQ(readAll(), (std::vector<std::string>{"3:three"}));
+}
+
+TEST(SourceColumnRead, AnUnknownColumnNamedOnceFailsAsFieldByNameDoes) {
+  TempDir dir;
+  SourceFixture fixture(dir.File("data.ib"));
+  fixture.AddClass(1, 10, "A", {});
+  PedagogySource source(fixture.Path());
+  const SourceColumn unknown = source.TotC.Column("MA17");
+  // Before the statement is prepared, and after.
+  EXPECT_THROW(unknown.Field(), DataError);
+  source.OpenLikeTheStartRequest();
+  try {
+    unknown.Field();
+    ADD_FAILURE() << "no failure";
+  } catch (const DataError& e) {
+    EXPECT_STREQ(e.what(), "TotC: Field 'MA17' not found");
+  }
+}
+
+}  // namespace
+
 }  // namespace eleve

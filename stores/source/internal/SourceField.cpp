@@ -3,7 +3,7 @@
 
 #include "common/CivilDays.h"
 #include "common/DataError.h"
-#include "source/internal/SourceDatabaseImpl.h"
+#include "source/SourceDatabase.h"
 
 namespace eleve {
 
@@ -25,24 +25,28 @@ double DateToDouble(const CivilDateTime& d) {
 }
 
 [[noreturn]] void Unsupported(const SourceField::Value& v, const char* as) {
-  throw DataError("Field '" + v.column + "' of type " + std::to_string(v.sqlType) + " cannot be read as " + as);
+  throw DataError("Field '" + std::string(v.Column()) + "' of type " + std::to_string(v.sqlType) + " cannot be read as " + as);
 }
 
 }  // namespace
 
-SourceField::SourceField(std::shared_ptr<const Value> value) : value_(std::move(value)) {}
+bool SourceField::IsNull() const { return value_.kind == Kind::kNull; }
 
-bool SourceField::IsNull() const { return !value_ || value_->kind == Kind::kNull; }
+std::string SourceField::AsString() && {
+  if (value_.kind != Kind::kText) return static_cast<const SourceField&>(*this).AsString();
+  std::string text = std::move(value_.text);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
 
-std::string SourceField::AsString() const {
+std::string SourceField::AsString() const& {
   if (IsNull()) return {};
-  const Value& v = *value_;
+  const Value& v = value_;
   const RegionalSettings& settings = RegionalSettings::Current();
   switch (v.kind) {
     case Kind::kText: {
-      std::string text = v.text;
-      while (!text.empty() && text.back() == ' ') text.pop_back();
-      return text;
+      const size_t kept = v.text.find_last_not_of(' ');
+      return kept == std::string::npos ? std::string() : v.text.substr(0, kept + 1);
     }
     case Kind::kInteger: return std::to_string(v.integer);
     case Kind::kScaled: return settings.FormatGeneral(ScaledToDouble(v));
@@ -59,7 +63,7 @@ std::string SourceField::AsString() const {
 
 double SourceField::AsFloat() const {
   if (IsNull()) return 0.0;
-  const Value& v = *value_;
+  const Value& v = value_;
   switch (v.kind) {
     case Kind::kInteger:
     case Kind::kBoolean: return static_cast<double>(v.integer);
@@ -81,12 +85,12 @@ double SourceField::AsFloat() const {
 
 int32_t SourceField::AsInteger() const {
   if (IsNull()) return 0;
-  const Value& v = *value_;
+  const Value& v = value_;
   auto checked = [&](double d) -> int32_t {
     // Numbers with a fraction are rounded to the nearest whole number.
     const double r = std::round(d);
     if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max())) {
-      throw DataError("Field '" + v.column + "' value " + AsString() + " is out of the integer range");
+      throw DataError("Field '" + std::string(v.Column()) + "' value " + AsString() + " is out of the integer range");
     }
     return static_cast<int32_t>(r);
   };
@@ -94,7 +98,7 @@ int32_t SourceField::AsInteger() const {
     case Kind::kInteger:
     case Kind::kBoolean:
       if (v.integer < std::numeric_limits<int32_t>::min() || v.integer > std::numeric_limits<int32_t>::max()) {
-        throw DataError("Field '" + v.column + "' value " + std::to_string(v.integer) +
+        throw DataError("Field '" + std::string(v.Column()) + "' value " + std::to_string(v.integer) +
                         " is out of the integer range");
       }
       return static_cast<int32_t>(v.integer);
@@ -108,7 +112,7 @@ int32_t SourceField::AsInteger() const {
     case Kind::kDate:
     case Kind::kTime:
     case Kind::kTimestamp:
-      throw DataError("Field '" + v.column + "' holds a date and cannot be read as an integer");
+      throw DataError("Field '" + std::string(v.Column()) + "' holds a date and cannot be read as an integer");
     case Kind::kUnsupported: Unsupported(v, "an integer");
     case Kind::kNull: break;
   }
