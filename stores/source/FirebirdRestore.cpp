@@ -10,6 +10,7 @@
 #include "common/DataError.h"
 #include "platform/DatabaseEngine.h"
 #include "source/FirebirdClient.h"
+#include "platform/FileSystem.h"
 
 namespace eleve {
 
@@ -56,7 +57,7 @@ void CheckLength(const std::string& block, const std::string& context) {
 }  // namespace
 
 bool IsGbakBackup(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(platform::PathFromUtf8(path), std::ios::binary);
   unsigned char head[7] = {};
   if (!file.read(reinterpret_cast<char*>(head), sizeof head)) return false;
   if (head[0] != kBackupRecord || head[1] != kFormatAttribute || head[2] != 4) return false;
@@ -90,7 +91,7 @@ void RestoreGbakBackup(const std::string& backupPath, const std::string& databas
   // input, not by name: read from a file, a backup that stops short makes the
   // restore ask a terminal for its next volume and then end as if it had
   // succeeded; read from its input, it fails with an I/O error.
-  std::ifstream backup(backupPath, std::ios::binary);
+  std::ifstream backup(platform::PathFromUtf8(backupPath), std::ios::binary);
   if (!backup) throw DataError(context + ": the file cannot be read");
 
   {

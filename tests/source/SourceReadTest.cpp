@@ -55,6 +55,11 @@ std::vector<ReadCase> Cases() {
       {"float", "FLOAT", "0.25", General(0.25), 0.25, 0},
       {"numeric kept as scaled integer", "NUMERIC(9,2)", "12.75", General(12.75), 12.75, 13},
       {"negative numeric", "NUMERIC(4,1)", "-3.5", General(-3.5), -3.5, -4},
+      // A scaled value reads as the double nearest its decimal value, on every
+      // system's C library: exactly 20, not one unit above it.
+      {"numeric full mark", "NUMERIC(5,2)", "20.00", "20", 20.0, 20},
+      {"numeric hundredths", "NUMERIC(5,2)", "12.35", General(12.35), 12.35, 12},
+      {"numeric thousandths", "NUMERIC(9,3)", "0.007", General(0.007), 0.007, 0},
       {"numeric beyond nine digits (a double in dialect 1)", "NUMERIC(15,2)", "1234567.25", General(1234567.25),
        1234567.25, 1234567},
       {"date of birth: four-digit year", "DATE", "'2012-03-04'", rs.FormatDate({2012, 3, 4}), {}, {}},
@@ -102,7 +107,7 @@ TEST_F(SourceReadTest, EachColumnTypeReadsAsTextNumberAndInteger) {
       EXPECT_EQ(field.AsString(), *c.text);
     }
     if (c.number) {
-      EXPECT_DOUBLE_EQ(field.AsFloat(), *c.number);
+      EXPECT_EQ(field.AsFloat(), *c.number);  // the very double, not a neighbour
     }
     if (c.integer) {
       EXPECT_EQ(field.AsInteger(), *c.integer);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "common/CivilDays.h"
@@ -11,8 +12,18 @@ namespace {
 
 using Kind = SourceField::Value::Kind;
 
+// A NUMERIC or DECIMAL value: the stored integer divided (or multiplied) by
+// an exact power of ten, so the result is the double nearest the decimal
+// value on every system. 10^k is exact in a double up to 10^22; pow() is not
+// exact everywhere (the Windows C library gives 10^-2 one unit too large, so
+// a stored 20.00 read as 20.000000000000004).
 double ScaledToDouble(const SourceField::Value& v) {
-  return static_cast<double>(v.integer) * std::pow(10.0, v.scale);
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const int magnitude = v.scale < 0 ? -v.scale : v.scale;
+  const double value = static_cast<double>(v.integer);
+  if (magnitude >= static_cast<int>(std::size(kPowers))) return value * std::pow(10.0, v.scale);
+  return v.scale < 0 ? value / kPowers[magnitude] : value * kPowers[magnitude];
 }
 
 // Days since 1899-12-30 with the time as a fraction: the usual floating-point
