@@ -67,7 +67,10 @@ trap eleve_wine_stop EXIT
 cp "$tests/wine-client/fbclient.dll" "$tests/wine-client/gds32.dll" "$WINEPREFIX/drive_c/windows/system32/"
 
 status=0
-ctest --test-dir "$tests" --output-on-failure -j"$(nproc)" --timeout 600 || status=1
+# As a school runs them: an Arabic user, whose ANSI code page is windows-1256
+# (wine takes the user's locale from LANG); suites that want another locale
+# say so themselves.
+LANG=ar_DZ.UTF-8 ctest --test-dir "$tests" --output-on-failure -j"$(nproc)" --timeout 600 || status=1
 
 # Both systems read every byte of every table code page alike.
 if [ -x build/codepage_dump ]; then
