@@ -200,16 +200,8 @@ bool SourceCursor::Fetch() {
 }
 
 std::optional<size_t> SourceCursor::FindColumn(std::string_view name) const {
-  // Column names are short: upper-cased on the stack, as every read asks.
-  char buffer[64];
-  if (name.size() > sizeof buffer) {
-    auto it = byName_.find(Upper(name));
-    if (it == byName_.end()) return std::nullopt;
-    return it->second;
-  }
-  for (size_t i = 0; i < name.size(); ++i)
-    buffer[i] = AsciiUpper(name[i]);
-  auto it = byName_.find(std::string_view(buffer, name.size()));
+  // Asked once per column and statement (the run names its columns once).
+  auto it = byName_.find(Upper(name));
   if (it == byName_.end()) return std::nullopt;
   return it->second;
 }
