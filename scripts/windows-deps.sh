@@ -17,27 +17,14 @@ packages=(
   xvfb xdotool
 )
 
-# dpkg needs ldconfig and start-stop-daemon, which a bare PATH may lack.
-export PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
-
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-
+source "$(dirname "$0")/packages.sh"
+find_missing_packages "${packages[@]}"
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "Installing: ${missing[*]}" >&2
-sudo_cmd=""
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $sudo_cmd dpkg --add-architecture i386
+  as_root dpkg --add-architecture i386
 fi
 
 # libib-util:i386 and libib-util:amd64 both ship a lintian override file with
@@ -45,8 +32,7 @@ fi
 # lintian metadata, so dpkg is told to leave it out.
 exclude=/etc/dpkg/dpkg.cfg.d/eleve-libib-util-multiarch
 if [ ! -f "$exclude" ]; then
-  echo "path-exclude=/usr/share/lintian/overrides/libib-util" | $sudo_cmd tee "$exclude" >/dev/null
+  echo "path-exclude=/usr/share/lintian/overrides/libib-util" | as_root tee "$exclude" >/dev/null
 fi
 
-$sudo_cmd apt-get update -qq
-$sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+install_packages "${missing[@]}"
