@@ -1,9 +1,6 @@
 #include "KeyedSamples.h"
 
 #include <gtest/gtest.h>
-extern "C" {
-#include <paradox.h>
-}
 
 #include <algorithm>
 #include <cctype>
@@ -23,7 +20,7 @@ std::vector<std::string> SamplesWithExtension(const std::string& extension) {
   const fs::path root = SamplesDir();
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (entry.is_regular_file() && AsciiLowered(entry.path().extension().string()) == extension)
-      out.push_back(fs::relative(entry.path(), root).string());
+      out.push_back(fs::relative(entry.path(), root).generic_string());  // "db/X.DB" on every system
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -64,7 +61,7 @@ std::vector<std::string> SecondaryIndexSampleFiles() {
     const bool composite = ext.size() == 4 && ext[1] == 'x' && ext[2] == 'g' &&
                            std::isdigit(static_cast<unsigned char>(ext[3]));
     if (entry.is_regular_file() && (numbered || composite))
-      out.push_back(fs::relative(entry.path(), root).string());
+      out.push_back(fs::relative(entry.path(), root).generic_string());  // "db/X.DB" on every system
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -84,18 +81,6 @@ std::string CopyFamily(const std::string& relativePath, const TempDir& dir) {
   }
   return (fs::path(dir.Path()) / source.filename()).string();
 }
-bool PxlibAcceptsIndex(const std::string& db, const std::string& px) {
-  pxdoc_t* data = PX_new();
-  pxdoc_t* index = PX_new();
-  const bool accepted = PX_open_file(data, db.c_str()) == 0 && PX_open_file(index, px.c_str()) == 0 &&
-                        PX_read_primary_index(index) == 0 && PX_add_primary_index(data, index) == 0;
-  PX_close(data);
-  PX_delete(data);
-  PX_close(index);
-  PX_delete(index);
-  return accepted;
-}
-
 std::string FileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
