@@ -132,7 +132,9 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   nothingToRead.Close();
 
   ChildResult result;
-  std::thread outReader([&] { ReadAll(out.read.Get(), [&](const char* bytes, std::size_t size) { result.out.append(bytes, size); }); });
+  std::jthread outReader([&] {  // joined on the way out, however it goes
+    ReadAll(out.read.Get(), [&](const char* bytes, std::size_t size) { result.out.append(bytes, size); });
+  });
   std::string pendingLine;
   ReadAll(err.read.Get(), [&](const char* bytes, std::size_t size) {
     result.err.append(bytes, size);
