@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -78,25 +79,39 @@ int ReadOnly(const std::string& path) {
   const int counted = fibQuery.FieldByName("toteleve").AsInteger();
   fibQuery.Close();
 
+  // The columns are named once, as the run names them.
+  const auto columnsOf = [](const SourceDataset& dataset, const auto& names) {
+    std::vector<SourceColumn> columns;
+    for (const char* name : names) columns.push_back(dataset.Column(name));
+    return columns;
+  };
+  std::vector<SourceColumn> examSubjects, classSubjects;
+  for (int n = 1; n <= 12; ++n) examSubjects.push_back(TOTB.Column("BACBEFM" + std::to_string(n)));
+  for (int n = 1; n <= 16; ++n) classSubjects.push_back(TotC.Column("MA" + std::to_string(n)));
+  const std::vector<SourceColumn> identity = columnsOf(TOTE, kIdentity);
+  const std::vector<SourceColumn> numbers = columnsOf(TOTE, kNumbers);
+  const std::vector<SourceColumn> averages = columnsOf(TOTN, std::array{"Moy1", "Moy2", "Moy3"});
+  const SourceColumn capc = TotC.Column("CAPC");
+  const SourceColumn idmat = TOTN.Column("IDMAT");
+
   size_t checksum = 0;  // keeps every read from being optimised away
-  for (int n = 1; n <= 12; ++n) checksum += TOTB.FieldByName("BACBEFM" + std::to_string(n)).AsString().size();
+  for (const SourceColumn& column : examSubjects) checksum += column.Field().AsString().size();
   long long students = 0, rows = 0;
   TotC.First();
   while (!TotC.Eof()) {
-    checksum += TotC.FieldByName("CAPC").AsString().size();
-    for (int n = 1; n <= 16; ++n) checksum += TotC.FieldByName("MA" + std::to_string(n)).AsString().size();
+    checksum += capc.Field().AsString().size();
+    for (const SourceColumn& column : classSubjects) checksum += column.Field().AsString().size();
     TOTE.Open();
     while (!TOTE.Eof()) {
       ++students;
-      for (const char* column : kIdentity) checksum += TOTE.FieldByName(column).AsString().size();
-      for (const char* column : kNumbers) checksum += static_cast<size_t>(TOTE.FieldByName(column).AsFloat());
+      for (const SourceColumn& column : identity) checksum += column.Field().AsString().size();
+      for (const SourceColumn& column : numbers) checksum += static_cast<size_t>(column.Field().AsFloat());
       TOTN.Open();
       TOTN.First();
       while (!TOTN.Eof()) {
         ++rows;
-        checksum += static_cast<size_t>(TOTN.FieldByName("IDMAT").AsInteger());
-        for (const char* column : {"Moy1", "Moy2", "Moy3"})
-          checksum += static_cast<size_t>(TOTN.FieldByName(column).AsFloat());
+        checksum += static_cast<size_t>(idmat.Field().AsInteger());
+        for (const SourceColumn& column : averages) checksum += static_cast<size_t>(column.Field().AsFloat());
         TOTN.Next();
       }
       TOTE.Next();

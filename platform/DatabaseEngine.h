@@ -1,7 +1,9 @@
 #pragma once
-// What the embedded database engine needs from the system before the client
-// loads: a lock folder this user can write. Windows needs nothing here.
+// What the database client needs from the system: before it loads, a lock
+// folder of the embedded engine's that this user can write (Windows needs
+// nothing there); while it opens a database, the path in the form it reads.
 
+#include <memory>
 #include <string>
 
 namespace eleve::platform {
@@ -11,5 +13,25 @@ namespace eleve::platform {
 void PrepareEngineLockFolder();
 // The folder the engine keeps its lock files in.
 std::string EngineLockFolder();
+
+// Our paths are UTF-8; the client reads a database path in the system's own
+// form (POSIX: the character set of the calling thread's locale, which this
+// object sets to UTF-8 for its life; Windows: the ANSI code page). Made just
+// before the client is handed a path, on the thread that hands it.
+class ClientPathText {
+ public:
+  ClientPathText();
+  ~ClientPathText();
+  ClientPathText(const ClientPathText&) = delete;
+  ClientPathText& operator=(const ClientPathText&) = delete;
+
+  // The bytes the client library reads as this path, valid while the object
+  // lives; empty when the path holds a character the client cannot be given.
+  std::string Encode(const std::string& utf8) const;
+
+ private:
+  struct Held;  // what the system keeps changed while the object lives
+  std::unique_ptr<Held> held_;
+};
 
 }  // namespace eleve::platform

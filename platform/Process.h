@@ -22,5 +22,7 @@ bool IsRunning(const ProcessStamp& stamp);
 std::optional<std::string> EnvironmentValue(const char* name);
 // Sets it for this process and the libraries it loads, unless already set.
 void SetEnvironmentDefault(const char* name, const std::string& value);
+// Sets it (or, given nothing, removes it) for this process and its libraries.
+void SetEnvironmentValue(const char* name, const std::optional<std::string>& value);
 
 }  // namespace eleve::platform

@@ -3,16 +3,18 @@
 # then makes and checks the Debian package from that build, then the same
 # suite built with the address and undefined-behaviour sanitizers
 # (build-asan/), then a bounded run of the fuzzers over the Paradox readers
-# (build-fuzz/). Each stage ends with a PASSED or FAILED line; the closing
+# (build-fuzz/), then the Windows programs cross-built and the Windows suites
+# run under wine (build-windows/, build-windows64/, scripts/windows.sh). Each
+# stage ends with a PASSED or FAILED line; the closing
 # lines also say how many tests were skipped and why. The script fails when
 # any stage failed. Later runs reuse the build folders.
-# ELEVE_TEST_STAGES: the stages to run (default "tests package sanitize fuzz").
+# ELEVE_TEST_STAGES: the stages to run (default "tests package sanitize fuzz windows").
 # ELEVE_SAMPLES_DIR: the folder of the real Paradox sample tables (default
 # ../shared/paradox-samples); the tests that read them are skipped without it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-stages=${ELEVE_TEST_STAGES:-tests package sanitize fuzz}
+stages=${ELEVE_TEST_STAGES:-tests package sanitize fuzz windows}
 ./scripts/install-deps.sh
 
 # The skipped tests of the last ctest run, counted by the reason each gave
@@ -45,7 +47,8 @@ for stage in $stages; do
     package) command=./scripts/package-test.sh ;;
     sanitize) command=./scripts/sanitize.sh ;;
     fuzz) command=./scripts/fuzz.sh ;;
-    *) echo "unknown stage '$stage' (tests, package, sanitize, fuzz)" >&2; exit 64 ;;
+    windows) command=./scripts/windows.sh ;;
+    *) echo "unknown stage '$stage' (tests, package, sanitize, fuzz, windows)" >&2; exit 64 ;;
   esac
   echo "== $stage"
   start=$SECONDS

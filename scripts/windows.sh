@@ -58,16 +58,22 @@ done
 echo "windows: build-windows holds ${programs[*]/%/.exe} (i686)"
 
 cmake --build "$tests" -j"$(nproc)"
-tests/wine/build-client.sh "$tests/wine-client" >/dev/null
 export ELEVE_WINE_BITS=$bits
+tests/wine/build-client.sh "$tests/wine-client" >/dev/null
 # shellcheck source=../tests/wine/wine-env.sh
 source tests/wine/wine-env.sh "$tests/wine-client"
 trap eleve_wine_stop EXIT
 # The client library where a school's would be: the system's folder.
 cp "$tests/wine-client/fbclient.dll" "$tests/wine-client/gds32.dll" "$WINEPREFIX/drive_c/windows/system32/"
 
+# The prefix takes the Arabic user's locale once, before any test starts.
+LANG=ar_DZ.UTF-8 "$ELEVE_WINE" cmd /c exit >/dev/null 2>&1 || true
+
 status=0
-ctest --test-dir "$tests" --output-on-failure -j"$(nproc)" --timeout 600 || status=1
+# As a school runs them: an Arabic user, whose ANSI code page is windows-1256
+# (wine takes the user's locale from LANG); suites that want another locale
+# say so themselves.
+LANG=ar_DZ.UTF-8 ctest --test-dir "$tests" --output-on-failure -j"$(nproc)" --timeout 600 || status=1
 
 # Both systems read every byte of every table code page alike.
 if [ -x build/codepage_dump ]; then

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <exception>
+#include <optional>
+#include <vector>
 
 #include "FilePresence.h"
 #include "source/BoundedAttach.h"
@@ -59,7 +61,52 @@ struct SourceCopyRelease {
 
 }  // namespace
 
-TransferRun::TransferRun(RunView& view) : Table1("Table1"), view_(view) {}
+// The columns of the datasets that the run and the record-filling steps
+// read, spelled as they spell them (a failure names the column so).
+struct TransferRun::RunColumns {
+  explicit RunColumns(const SourceDatasets& source)
+      : capc(source.TotC.Column("CAPC")),
+        sex(source.TOTE.Column("Sex")),
+        nom(source.TOTE.Column("nom")),
+        prenom(source.TOTE.Column("prenom")),
+        prenomFr(source.TOTE.Column("Prenom_fr")),
+        nomFr(source.TOTE.Column("nom_fr")),
+        daten(source.TOTE.Column("daten")),
+        lieun(source.TOTE.Column("lieun")),
+        adres1(source.TOTE.Column("adres1")),
+        foncp(source.TOTE.Column("foncp")),
+        foncm(source.TOTE.Column("foncm")),
+        freG(source.TOTE.Column("FRE_G")),
+        freF(source.TOTE.Column("FRE_F")),
+        rag(source.TOTE.Column("RAG")),
+        ragm(source.TOTE.Column("RAGM")),
+        ragp(source.TOTE.Column("RAGP")),
+        idmat(source.TOTN.Column("IDMAT")) {
+    for (const AnnualStep& step : kAnnualSteps) averages.push_back(Optional(source.TOTE, step.average));
+    for (const char* name : kExamMarkColumns) examMarks.push_back(Optional(source.TOTE, name));
+    for (const char* name : kExamSubjectColumns) examSubjects.push_back(Optional(source.TOTB, name));
+    for (const char* name : kClassSubjectColumns) classSubjects.push_back(Optional(source.TotC, name));
+    for (const char* name : kTrimesterAverages) trimesterAverages.push_back(source.TOTN.Column(name));
+  }
+
+  // The column of that name; none for no name.
+  static std::optional<SourceColumn> Optional(const SourceDataset& dataset, const char* name) {
+    if (name == nullptr) return std::nullopt;
+    return dataset.Column(name);
+  }
+
+  SourceColumn capc;
+  SourceColumn sex, nom, prenom, prenomFr, nomFr, daten, lieun, adres1, foncp, foncm, freG, freF, rag, ragm, ragp;
+  SourceColumn idmat;
+  std::vector<std::optional<SourceColumn>> averages;       // by annual step; none: the constant 0
+  std::vector<std::optional<SourceColumn>> examMarks;      // TOTE's, by exam slot 1..12
+  std::vector<std::optional<SourceColumn>> examSubjects;   // TOTB's, by exam slot 1..12
+  std::vector<std::optional<SourceColumn>> classSubjects;  // TotC's, by subject number 1..16
+  std::vector<SourceColumn> trimesterAverages;             // TOTN's, by trimester
+};
+
+TransferRun::TransferRun(RunView& view)
+    : Table1("Table1"), columns_(std::make_unique<RunColumns>(static_cast<const SourceDatasets&>(*this))), view_(view) {}
 
 TransferRun::~TransferRun() = default;
 
@@ -210,7 +257,7 @@ void TransferRun::ExportNotes() {
 
   while (!TotC.Eof()) {
     classSubjects_.Forget();  // a new class row: its subject names are read again
-    view_.SetStatusText(kClassStatus + TotC.FieldByName("CAPC").AsString());
+    view_.SetStatusText(kClassStatus + columns_->capc.Field().AsString());
     view_.ProcessPendingEvents();
     ++IndexDivi;
     if (watcher_) watcher_->ClassBegins();
@@ -304,33 +351,35 @@ void TransferRun::Refused(const char* column, const std::string& text, const std
 void TransferRun::SetStandardInfo() {
   // Each column reads its source before it finds its target, one after the other.
   PutText("CODE_E", view_.GetSchoolCode() + PadIndexEtu(IndexEtu));
-  PutText("SEXE", TOTE.FieldByName("Sex").AsString() == kFemale ? "2" : "1");
-  PutText("nom", TOTE.FieldByName("nom").AsString());
-  PutText("prenom", TOTE.FieldByName("prenom").AsString());
+  const RunColumns& c = *columns_;
+  PutText("SEXE", c.sex.Field().AsString() == kFemale ? "2" : "1");
+  PutText("nom", c.nom.Field().AsString());
+  PutText("prenom", c.prenom.Field().AsString());
   PutInteger("class", IndexDivi);
-  PutText("nom francais",
-          TOTE.FieldByName("Prenom_fr").AsString() + " " + TOTE.FieldByName("nom_fr").AsString());
+  PutText("nom francais", c.prenomFr.Field().AsString() + " " + c.nomFr.Field().AsString());
   // A date of birth that is missing or that the column cannot take is left out
   // without a word: the rest of the student is still worth writing.
   try {
-    PutTextOrDrop("date_nais", TOTE.FieldByName("daten").AsString());
+    PutTextOrDrop("date_nais", c.daten.Field().AsString());
   } catch (const std::exception&) {
   }
-  PutText("lieu_nais", TOTE.FieldByName("lieun").AsString());
-  PutText("adresse", TOTE.FieldByName("adres1").AsString());
-  PutText("prof_p", TOTE.FieldByName("foncp").AsString());
-  PutText("prof_m", TOTE.FieldByName("foncm").AsString());
-  PutText("nbf_m", TOTE.FieldByName("FRE_G").AsString());
-  PutText("nbf_f", TOTE.FieldByName("FRE_F").AsString());
-  PutText("v1", StreamOfCode(CharacterAt(TOTE.FieldByName("RAG").AsString(), 0)));
-  PutText("afect_prof2", StreamOfCode(CharacterAt(TOTE.FieldByName("RAG").AsString(), 1)));
-  PutText("afect_vuvo", StreamOfCode(TOTE.FieldByName("RAGM").AsString()));
-  PutText("afect_prof", StreamOfCode(TOTE.FieldByName("RAGP").AsString()));
+  PutText("lieu_nais", c.lieun.Field().AsString());
+  PutText("adresse", c.adres1.Field().AsString());
+  PutText("prof_p", c.foncp.Field().AsString());
+  PutText("prof_m", c.foncm.Field().AsString());
+  PutText("nbf_m", c.freG.Field().AsString());
+  PutText("nbf_f", c.freF.Field().AsString());
+  PutText("v1", StreamOfCode(CharacterAt(c.rag.Field().AsString(), 0)));
+  PutText("afect_prof2", StreamOfCode(CharacterAt(c.rag.Field().AsString(), 1)));
+  PutText("afect_vuvo", StreamOfCode(c.ragm.Field().AsString()));
+  PutText("afect_prof", StreamOfCode(c.ragp.Field().AsString()));
 }
 
 void TransferRun::SetMoys3AnneExam() {
-  for (const AnnualStep& step : kAnnualSteps) {
-    const double average = step.average ? TOTE.FieldByName(step.average).AsFloat() : 0.0;
+  for (size_t i = 0; i < kAnnualSteps.size(); ++i) {
+    const AnnualStep& step = kAnnualSteps[i];
+    const std::optional<SourceColumn>& column = columns_->averages[i];
+    const double average = column ? column->Field().AsFloat() : 0.0;
     PutText(step.averageColumn, markTexts_.Of(average));
     if (step.examColumn) PutText(step.examColumn, ExamMoy(step.subject));
   }
@@ -340,27 +389,27 @@ std::string TransferRun::ExamMoy(uint8_t k) {
   // The slot of subject k depends only on TOTB's row, which stands still for
   // the whole run.
   const int slot = examSlots_.SlotOf(
-      k, [this](int n) { return TOTB.FieldByName(kExamSubjectColumns[static_cast<size_t>(n)]).AsString(); });
+      k, [this](int n) { return columns_->examSubjects[static_cast<size_t>(n)]->Field().AsString(); });
   if (slot == 0) return std::string();
-  return markTexts_.Of(TOTE.FieldByName(kExamMarkColumns[static_cast<size_t>(slot)]).AsFloat());
+  return markTexts_.Of(columns_->examMarks[static_cast<size_t>(slot)]->Field().AsFloat());
 }
 
 void TransferRun::SetMoysTrimestriele() {
   TOTN.Open();
   TOTN.First();
   while (!TOTN.Eof()) {
-    const int32_t idmat = TOTN.FieldByName("IDMAT").AsInteger();
+    const int32_t idmat = columns_->idmat.Field().AsInteger();
     if ((idmat < 1 || idmat > ClassSubjects::kCount) && watcher_) watcher_->TrimesterRowSkipped(idmat);
     if (idmat >= 1 && idmat <= ClassSubjects::kCount) {
       // Which subject the class's name number idmat is depends only on TotC's
       // row: within a class it is found once.
       const int found = classSubjects_.IndexOf(idmat, kTrimesterSubjectNumbers, [this](int number) {
-        return TotC.FieldByName(kClassSubjectColumns[static_cast<size_t>(number)]).AsString();
+        return columns_->classSubjects[static_cast<size_t>(number)]->Field().AsString();
       });
       if (found >= 0) {
         const TrimesterSubject& subject = kTrimesterSubjects[static_cast<size_t>(found)];
         for (std::size_t t = 0; t < kTrimesterAverages.size(); ++t) {
-          PutText(subject.columns[t], markTexts_.Of(TOTN.FieldByName(kTrimesterAverages[t]).AsFloat()));
+          PutText(subject.columns[t], markTexts_.Of(columns_->trimesterAverages[t].Field().AsFloat()));
         }
       }
     }

@@ -102,6 +102,11 @@ class TransferRun : protected SourceDatasets {
   ClassSubjects classSubjects_;
   MarkTexts markTexts_;
 
+  // The source columns the run reads, each named once: a read finds its
+  // column by position, the name being looked for once per statement.
+  struct RunColumns;
+  std::unique_ptr<RunColumns> columns_;
+
   bool writing_ = true;  // false in a check: records are filled, never posted
   RunWatcher* watcher_ = nullptr;
   int32_t recordsPosted_ = 0;

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <string>
+#include <vector>
 
 namespace eleve::platform {
 
@@ -58,39 +59,85 @@ class Conversion {
   iconv_t cd_;
 };
 
+// Where glibc and Windows read a byte of a page differently, both systems
+// give one answer: DOS 864 keeps '%' as every other page keeps ASCII (glibc
+// reads the Arabic percent sign, which then has no byte); windows-1255's 0xCA
+// is the Hebrew holam haser for vav, as Windows reads it (glibc leaves the
+// byte undefined).
+struct Override {
+  int codePage;
+  char byte;
+  const char* utf8;
+  const char* refused;  // glibc's own reading of the byte, which no byte gives now; or nullptr
+};
+constexpr Override kOverrides[] = {
+    {864, '%', "%", "\xD9\xAA"},
+    {1255, '\xCA', "\xD6\xBA", nullptr},
+};
+
 class IconvCodePage : public CodePageText {
  public:
   explicit IconvCodePage(int codePage)
-      : codePage_(codePage), toUtf8_("UTF-8", IconvName(codePage)), fromUtf8_(IconvName(codePage), "UTF-8") {}
+      : toUtf8_("UTF-8", IconvName(codePage)), fromUtf8_(IconvName(codePage), "UTF-8") {
+    for (const Override& o : kOverrides)
+      if (o.codePage == codePage) overrides_.push_back(&o);
+  }
   bool Valid() const { return toUtf8_.Valid() && fromUtf8_.Valid(); }
 
   bool ToUtf8(std::string_view bytes, std::string& out) const override {
-    if (codePage_ != 864 || bytes.find('%') == std::string_view::npos) return toUtf8_.Convert(bytes, out);
-    // glibc reads DOS 864's 0x25 as the Arabic percent sign; Windows, and
-    // every other page here, keep ASCII as it is: so do we.
     const size_t kept = out.size();
     size_t start = 0;
-    for (size_t at = bytes.find('%'); ; at = bytes.find('%', start)) {
-      const size_t end = at == std::string_view::npos ? bytes.size() : at;
-      if (!toUtf8_.Convert(bytes.substr(start, end - start), out)) {
+    for (size_t i = 0; i <= bytes.size(); ++i) {
+      const Override* o = i < bytes.size() ? Find(bytes[i]) : nullptr;
+      if (i < bytes.size() && o == nullptr) continue;
+      if (!toUtf8_.Convert(bytes.substr(start, i - start), out)) {
         out.resize(kept);
         return false;
       }
-      if (at == std::string_view::npos) return true;
-      out.push_back('%');
-      start = at + 1;
+      if (o != nullptr) out += o->utf8;
+      start = i + 1;
     }
+    return true;
   }
 
   bool FromUtf8(std::string_view utf8, std::string& out) const override {
-    if (codePage_ == 864 && utf8 == "\xD9\xAA") return false;  // the Arabic percent sign: see ToUtf8
-    return fromUtf8_.Convert(utf8, out);
+    const size_t kept = out.size();
+    size_t start = 0;
+    for (size_t i = 0; i <= utf8.size();) {
+      const Override* o = nullptr;
+      for (const Override* candidate : overrides_) {
+        if (utf8.substr(i).starts_with(candidate->utf8)) o = candidate;
+        if (candidate->refused != nullptr && utf8.substr(i).starts_with(candidate->refused)) {
+          out.resize(kept);
+          return false;
+        }
+      }
+      if (i < utf8.size() && o == nullptr) {
+        ++i;
+        continue;
+      }
+      if (!fromUtf8_.Convert(utf8.substr(start, i - start), out)) {
+        out.resize(kept);
+        return false;
+      }
+      if (o == nullptr) break;
+      out.push_back(o->byte);
+      i += std::string_view(o->utf8).size();
+      start = i;
+    }
+    return true;
   }
 
  private:
-  int codePage_;
+  const Override* Find(char byte) const {
+    for (const Override* o : overrides_)
+      if (o->byte == byte) return o;
+    return nullptr;
+  }
+
   Conversion toUtf8_;
   Conversion fromUtf8_;
+  std::vector<const Override*> overrides_;
 };
 
 }  // namespace

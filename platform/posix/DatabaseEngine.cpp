@@ -1,5 +1,6 @@
 #include "platform/DatabaseEngine.h"
 
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,5 +46,31 @@ std::string EngineLockFolder() {
   auto chosen = EnvironmentValue("FIREBIRD_LOCK");
   return chosen && !chosen->empty() ? *chosen : "/tmp/firebird";
 }
+
+// The client converts a database path from the character set of the calling
+// thread's locale; our paths are UTF-8 whatever the process locale is (in the
+// "C" locale a folder with Arabic letters would not even be found). So while
+// the object lives, this thread runs under a UTF-8 locale and the path goes
+// as it is; the previous locale comes back when it ends.
+struct ClientPathText::Held {
+  locale_t utf8 = static_cast<locale_t>(0);
+  locale_t previous = static_cast<locale_t>(0);
+};
+
+ClientPathText::ClientPathText() : held_(std::make_unique<Held>()) {
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+    held_->utf8 = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
+    if (held_->utf8 != static_cast<locale_t>(0)) break;
+  }
+  if (held_->utf8 != static_cast<locale_t>(0)) held_->previous = uselocale(held_->utf8);
+}
+
+ClientPathText::~ClientPathText() {
+  if (held_->utf8 == static_cast<locale_t>(0)) return;
+  uselocale(held_->previous);
+  freelocale(held_->utf8);
+}
+
+std::string ClientPathText::Encode(const std::string& utf8) const { return utf8; }
 
 }  // namespace eleve::platform

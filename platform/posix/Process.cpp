@@ -47,4 +47,9 @@ std::optional<std::string> EnvironmentValue(const char* name) {
 
 void SetEnvironmentDefault(const char* name, const std::string& value) { setenv(name, value.c_str(), 0); }
 
+void SetEnvironmentValue(const char* name, const std::optional<std::string>& value) {
+  if (value) setenv(name, value->c_str(), 1);
+  else unsetenv(name);
+}
+
 }  // namespace eleve::platform

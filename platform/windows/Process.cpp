@@ -46,10 +46,16 @@ std::optional<std::string> EnvironmentValue(const char* name) {
 
 void SetEnvironmentDefault(const char* name, const std::string& value) {
   if (EnvironmentValue(name)) return;
+  SetEnvironmentValue(name, value);
+}
+
+// Both copies of the environment: the system's, and the C runtime's, which
+// getenv and the libraries read.
+void SetEnvironmentValue(const char* name, const std::optional<std::string>& value) {
   const std::wstring wideName = WideFromUtf8(name);
-  const std::wstring wideValue = WideFromUtf8(value);
-  SetEnvironmentVariableW(wideName.c_str(), wideValue.c_str());
-  _wputenv_s(wideName.c_str(), wideValue.c_str());  // the C runtime's copy, which libraries read
+  const std::wstring wideValue = value ? WideFromUtf8(*value) : std::wstring();
+  SetEnvironmentVariableW(wideName.c_str(), value ? wideValue.c_str() : nullptr);
+  _wputenv_s(wideName.c_str(), wideValue.c_str());  // an empty value removes it
 }
 
 }  // namespace eleve::platform

@@ -43,8 +43,8 @@ std::string NumericDatePattern(std::string_view pattern) {
       case 'd': case 'e': addField('d'); break;
       case 'm': case 'b': case 'B': case 'h': addField('M'); break;
       case 'y': case 'Y': case 'C': case 'G': case 'g': addField('y'); break;
-      case 'D': addField('M'); gap = "/"; addField('d'); gap = "/"; addField('y'); break;
-      case 'F': addField('y'); gap = "-"; addField('M'); gap = "-"; addField('d'); break;
+      case 'D': addField('M'); gap.assign(1, '/'); addField('d'); gap.assign(1, '/'); addField('y'); break;
+      case 'F': addField('y'); gap.assign(1, '-'); addField('M'); gap.assign(1, '-'); addField('d'); break;
       case '%': gap += '%'; break;
       default: gapIsPlain = false; break;  // weekday, era name, time zone...
     }

@@ -1,22 +1,18 @@
 #include "source/BoundedAttach.h"
 
 #include <condition_variable>
-#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include "platform/DatabaseEngine.h"
 
 namespace eleve {
 
 EngineBlocked::EngineBlocked(std::string lockFolder)
     : DataError("The database engine waited too long for its lock files in " + lockFolder),
       lockFolder_(std::move(lockFolder)) {}
-
-std::string EngineLockFolder() {
-  const char* chosen = std::getenv("FIREBIRD_LOCK");
-  return chosen != nullptr && *chosen != '\0' ? chosen : "/tmp/firebird";
-}
 
 namespace {
 
@@ -54,7 +50,7 @@ FirebirdAttachment AttachWithin(const std::shared_ptr<const FirebirdClient>& cli
   std::unique_lock lock(outcome->mutex);
   if (!outcome->done.wait_for(lock, limit, [&] { return outcome->finished; })) {
     outcome->abandoned = true;
-    throw EngineBlocked(EngineLockFolder());
+    throw EngineBlocked(platform::EngineLockFolder());
   }
   if (outcome->failure) std::rethrow_exception(outcome->failure);
   return std::move(*outcome->attachment);

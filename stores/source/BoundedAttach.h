@@ -22,9 +22,6 @@ class EngineBlocked : public DataError {
   std::string lockFolder_;
 };
 
-// The engine's lock folder: FIREBIRD_LOCK, else the engine's default.
-std::string EngineLockFolder();
-
 // FirebirdAttach on a thread of its own, waited for at most limit; then
 // EngineBlocked. The abandoned attach ends on its thread whenever the engine
 // lets it, and detaches whatever it got there.

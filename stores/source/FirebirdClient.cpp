@@ -1,59 +1,36 @@
 #include "source/FirebirdClient.h"
 
-#include <dlfcn.h>
-#include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <climits>
 #include <cstdlib>
-#include <utility>
+#include <cstring>
 
+#include "common/Coding.h"
 #include "common/DataError.h"
+#include "platform/DatabaseEngine.h"
+#include "platform/SharedLibrary.h"
 
 namespace eleve {
 
-using namespace Firebird;
-
 namespace {
 
-// A folder only this user can change: a real folder (no link), owned by the
-// user, writable by nobody else.
-bool IsPrivateFolder(const std::string& folder) {
-  struct stat st {};
-  if (lstat(folder.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+// Points slot at the library's entry point of this name; a missing one is
+// added to `missing` unless that is null (an entry point the program can do
+// without).
+template <class Entry>
+void Resolve(const platform::SharedLibrary& library, const char* name, Entry& slot,
+             std::vector<std::string>* missing) {
+  slot = reinterpret_cast<Entry>(library.Symbol(name));
+  if (slot == nullptr && missing != nullptr) missing->push_back(name);
 }
 
-// The embedded engine keeps its lock files in /tmp/firebird. A user who cannot
-// write there (another user made it) gets a folder of their own, unless they
-// chose one themselves. Whoever owns the lock folder can tamper with the
-// engine's lock and shared memory files, so a folder of the expected name
-// that someone else made (or a link put in its place) is never taken: a new
-// one with a name of its own is made instead.
-void PrepareLockFolder() {
-  if (std::getenv("FIREBIRD_LOCK") != nullptr) return;
-  const char* fallback = "/tmp/firebird";
-  struct stat st {};
-  if (stat(fallback, &st) == 0) {
-    if (access(fallback, W_OK | X_OK) == 0) return;
-  } else if (access("/tmp", W_OK | X_OK) == 0) {
-    return;
+std::string Joined(const std::vector<std::string>& items, const char* separator) {
+  std::string text;
+  for (const std::string& item : items) {
+    if (!text.empty()) text += separator;
+    text += item;
   }
-  std::string folder;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
-    folder = std::string(runtime) + "/firebird";
-  } else {
-    folder = "/tmp/firebird-" + std::to_string(geteuid());
-  }
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
-  if (!IsPrivateFolder(folder)) {
-    std::string unique = folder + "-XXXXXX";
-    if (mkdtemp(unique.data()) == nullptr) return;
-    folder = unique;
-  }
-  setenv("FIREBIRD_LOCK", folder.c_str(), 0);
+  return text;
 }
 
 void AppendItem(std::string& block, unsigned char item, std::string_view value) {
@@ -65,66 +42,103 @@ void AppendItem(std::string& block, unsigned char item, std::string_view value) 
 
 }  // namespace
 
-std::shared_ptr<const FirebirdClient> FirebirdClient::Load(const std::string& library) {
-  PrepareLockFolder();
-  // RTLD_NODELETE: the client starts threads and exit handlers of its own, so
-  // it must never be unmapped while the process runs.
-  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (handle == nullptr) {
-    const char* why = dlerror();
-    throw DataError("Cannot load the Firebird client library " + library + ": " +
-                    (why != nullptr ? why : "not found"));
+std::shared_ptr<const FirebirdClient> FirebirdClient::Load() { return Load(platform::DatabaseClientNames()); }
+
+std::shared_ptr<const FirebirdClient> FirebirdClient::Load(const std::vector<std::string>& names) {
+  platform::PrepareEngineLockFolder();
+  std::string tried;
+  std::unique_ptr<platform::SharedLibrary> library = platform::SharedLibrary::LoadFirst(names, tried);
+  if (!library) {
+    throw DataError("Cannot load the database client library (tried " + Joined(names, ", ") + "): " + tried);
   }
-  using GetMaster = IMaster* (*)();
-  auto entry = reinterpret_cast<GetMaster>(dlsym(handle, "fb_get_master_interface"));
-  if (entry == nullptr) {
-    dlclose(handle);
-    throw DataError("The library " + library + " is not a Firebird 3 client (no fb_get_master_interface)");
+  FirebirdApi api;
+  std::vector<std::string> missing;
+  Resolve(*library, "isc_attach_database", api.attachDatabase, &missing);
+  Resolve(*library, "isc_create_database", api.createDatabase, &missing);
+  Resolve(*library, "isc_detach_database", api.detachDatabase, &missing);
+  Resolve(*library, "isc_start_transaction", api.startTransaction, &missing);
+  Resolve(*library, "isc_commit_transaction", api.commitTransaction, &missing);
+  Resolve(*library, "isc_rollback_transaction", api.rollbackTransaction, &missing);
+  Resolve(*library, "isc_dsql_allocate_statement", api.allocateStatement, &missing);
+  Resolve(*library, "isc_dsql_prepare", api.prepare, &missing);
+  Resolve(*library, "isc_dsql_describe", api.describe, &missing);
+  Resolve(*library, "isc_dsql_describe_bind", api.describeBind, &missing);
+  Resolve(*library, "isc_dsql_execute", api.execute, &missing);
+  Resolve(*library, "isc_dsql_execute_immediate", api.executeImmediate, &missing);
+  Resolve(*library, "isc_dsql_fetch", api.fetch, &missing);
+  Resolve(*library, "isc_dsql_free_statement", api.freeStatement, &missing);
+  Resolve(*library, "isc_service_attach", api.serviceAttach, &missing);
+  Resolve(*library, "isc_service_detach", api.serviceDetach, &missing);
+  Resolve(*library, "isc_service_start", api.serviceStart, &missing);
+  Resolve(*library, "isc_service_query", api.serviceQuery, &missing);
+  // fb_interpret is Firebird's; InterBase's clients format with isc_interprete.
+  Resolve(*library, "fb_interpret", api.interpret, nullptr);
+  Resolve(*library, "isc_interprete", api.interprete, api.interpret == nullptr ? &missing : nullptr);
+  if (!missing.empty()) {
+    throw DataError("The library " + library->Name() + " is not a database client (it lacks " +
+                    Joined(missing, ", ") + ")");
   }
-  IMaster* master = entry();
-  if (master == nullptr) {
-    dlclose(handle);
-    throw DataError("The Firebird client library " + library + " gave no master interface");
-  }
-  return std::shared_ptr<const FirebirdClient>(new FirebirdClient(handle, master));
+  return std::shared_ptr<const FirebirdClient>(new FirebirdClient(std::move(library), api));
 }
 
-FirebirdClient::FirebirdClient(void* library, IMaster* master)
-    : library_(library), master_(master), util_(master->getUtilInterface()) {}
+FirebirdClient::FirebirdClient(std::unique_ptr<platform::SharedLibrary> library, const FirebirdApi& api)
+    : library_(std::move(library)), api_(api) {}
 
-FirebirdClient::~FirebirdClient() { dlclose(library_); }
+// The library itself stays loaded until the process ends (SharedLibrary).
+FirebirdClient::~FirebirdClient() = default;
 
-FirebirdStatus::FirebirdStatus(const FirebirdClient& client)
-    : client_(client), status_(client.Master()->getStatus()), wrapper_(status_) {}
+const std::string& FirebirdClient::LibraryName() const { return library_->Name(); }
 
-FirebirdStatus::~FirebirdStatus() { status_->dispose(); }
-
-bool FirebirdStatus::Failed() const {
-  return (status_->getState() & IStatus::STATE_ERRORS) != 0;
-}
-
-std::string FirebirdStatus::Message() const {
+std::string FirebirdStatusText(const FirebirdApi& api, const ISC_STATUS* status) {
+  std::string text;
   char buffer[2048];
-  unsigned length = client_.Util()->formatStatus(buffer, sizeof buffer, status_);
-  std::string text(buffer, length < sizeof buffer ? length : sizeof buffer - 1);
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  for (char& c : text) if (c == '\n') c = ' ';
+  const ISC_STATUS* next = status;
+  // Each call formats one message and moves past it; none is left at the end.
+  for (int messages = 0; messages < ISC_STATUS_LENGTH; ++messages) {
+    ISC_LONG length;
+    if (api.interpret != nullptr) {
+      length = api.interpret(buffer, sizeof buffer, &next);
+    } else {
+      ISC_STATUS* at = const_cast<ISC_STATUS*>(next);
+      length = api.interprete(buffer, &at);
+      next = at;
+    }
+    if (length <= 0) break;
+    if (!text.empty()) text += " -";
+    text.append(buffer, strnlen(buffer, std::min<size_t>(static_cast<size_t>(length), sizeof buffer)));
+  }
+  for (char& c : text) {
+    if (c == '\n') c = ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
 void FirebirdStatus::Check(std::string_view context) {
   if (!Failed()) return;
   std::string text = std::string(context) + ": " + Message();
-  wrapper_.init();
+  std::fill(std::begin(vector_), std::end(vector_), 0);
   throw DataError(text);
 }
 
-// --- handles ---------------------------------------------------------------
+// --- transactions ------------------------------------------------------------
+
+FirebirdTransaction FirebirdStartTransaction(FirebirdAttachment& attachment, std::string_view parameters) {
+  const FirebirdClient& client = attachment.Client();
+  FirebirdStatus status(client);
+  isc_tr_handle handle{};
+  // One database: its handle, the length of its parameter items (an int in
+  // the variable list) and the items.
+  client.Api().startTransaction(status.get(), &handle, 1, attachment.get(), static_cast<int>(parameters.size()),
+                                parameters.empty() ? nullptr : parameters.data());
+  status.Check("Cannot start a transaction");
+  return FirebirdTransaction(attachment.SharedClient(), handle);
+}
 
 void FirebirdCommit(FirebirdTransaction& transaction) {
   if (!transaction) throw DataError("Commit: no transaction is active");
   FirebirdStatus status(transaction.Client());
-  transaction.get()->commit(status.get());
+  transaction.Client().Api().commitTransaction(status.get(), transaction.get());
   if (status.Failed()) {
     std::string text = "Commit: " + status.Message();
     transaction.End();
@@ -135,6 +149,8 @@ void FirebirdCommit(FirebirdTransaction& transaction) {
 
 // --- attaching -------------------------------------------------------------
 
+// The user name and password go to the client as the environment holds
+// them, the bytes the client's own tools read from the same variables.
 std::string FirebirdUserName() {
   const char* user = std::getenv("ISC_USER");
   return user != nullptr && *user != '\0' ? user : "SYSDBA";
@@ -150,10 +166,10 @@ std::string FirebirdLoginBlock() {
 }
 
 std::string FirebirdConnectTimeoutItem(int seconds) {
-  std::string item;
-  item.push_back(static_cast<char>(isc_dpb_connect_timeout));
-  item.push_back(4);
-  for (int i = 0; i < 4; ++i) item.push_back(static_cast<char>((seconds >> (8 * i)) & 0xff));
+  std::string item(6, '\0');
+  item[0] = static_cast<char>(isc_dpb_connect_timeout);
+  item[1] = 4;
+  WriteLong(item, 2, static_cast<uint32_t>(seconds));
   return item;
 }
 
@@ -161,50 +177,40 @@ namespace {
 
 enum class AttachMode { kAttach, kCreate };
 
-// The client converts a database path from the character set of the calling
-// thread's locale; our paths are UTF-8 whatever the process locale is (in the
-// "C" locale a folder with Arabic letters would not even be found). So while
-// it attaches, this thread runs under a UTF-8 locale; the previous one comes
-// back on scope exit.
-class Utf8ThreadLocale {
- public:
-  Utf8ThreadLocale() {
-    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-      locale_ = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
-      if (locale_ != static_cast<locale_t>(0)) break;
-    }
-    if (locale_ != static_cast<locale_t>(0)) previous_ = uselocale(locale_);
-  }
-  ~Utf8ThreadLocale() {
-    if (locale_ == static_cast<locale_t>(0)) return;
-    uselocale(previous_);
-    freelocale(locale_);
-  }
-  Utf8ThreadLocale(const Utf8ThreadLocale&) = delete;
-  Utf8ThreadLocale& operator=(const Utf8ThreadLocale&) = delete;
-
- private:
-  locale_t locale_ = static_cast<locale_t>(0);
-  locale_t previous_ = static_cast<locale_t>(0);
+// A parameter block that holds the password: zeroed when it goes, however it goes.
+struct WipedBlock {
+  std::string bytes;
+  ~WipedBlock() { std::fill(bytes.begin(), bytes.end(), '\0'); }
 };
 
 FirebirdAttachment Connect(const std::shared_ptr<const FirebirdClient>& client, const std::string& path,
                            std::string_view extraItems, AttachMode mode) {
-  std::string block = FirebirdLoginBlock();
-  block.append(extraItems);
+  const std::string context =
+      (mode == AttachMode::kAttach ? "Cannot open the database " : "Cannot create the database ") + path;
+  WipedBlock block{FirebirdLoginBlock()};
+  block.bytes.append(extraItems);
+  if (block.bytes.size() > SHRT_MAX) throw DataError(context + ": the connection settings are too long");
   FirebirdStatus status(*client);
-  FirebirdRef<IProvider> provider(client->Master()->getDispatcher());
-  const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
-  Utf8ThreadLocale utf8Paths;
-  IAttachment* attachment =
-      mode == AttachMode::kAttach
-          ? provider->attachDatabase(status.get(), path.c_str(), static_cast<unsigned>(block.size()), bytes)
-          : provider->createDatabase(status.get(), path.c_str(), static_cast<unsigned>(block.size()), bytes);
-  // The block holds the password: wipe our copy before anything can throw.
-  std::fill(block.begin(), block.end(), '\0');
-  status.Check(mode == AttachMode::kAttach ? "Cannot open the database " + path
-                                           : "Cannot create the database " + path);
-  return FirebirdAttachment(client, attachment);
+  isc_db_handle handle{};
+  {
+    const platform::ClientPathText pathText;
+    const std::string clientPath = pathText.Encode(path);
+    if (clientPath.empty() && !path.empty()) {
+      throw DataError(context + ": the path holds characters the database client cannot be given");
+    }
+    if (clientPath.size() > SHRT_MAX) throw DataError(context + ": the path is too long");
+    const auto pathLength = static_cast<short>(clientPath.size());
+    const auto blockLength = static_cast<short>(block.bytes.size());
+    if (mode == AttachMode::kAttach) {
+      client->Api().attachDatabase(status.get(), pathLength, clientPath.c_str(), &handle, blockLength,
+                                   block.bytes.data());
+    } else {
+      client->Api().createDatabase(status.get(), pathLength, clientPath.c_str(), &handle, blockLength,
+                                   block.bytes.data(), 0);
+    }
+  }
+  status.Check(context);
+  return FirebirdAttachment(client, handle);
 }
 
 }  // namespace

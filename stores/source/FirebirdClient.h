@@ -1,143 +1,179 @@
 #pragma once
-// The Firebird client library, loaded with dlopen when the first connection is
-// made, and the small handles that own its interfaces and end them on scope exit.
+// The database client library, loaded when the first connection is made and
+// called through its classic C entry points, which every Firebird client and
+// every InterBase client since 6 exports; and the small handles that own what
+// it hands out and end it on scope exit.
 
-#include <firebird/Interface.h>
+#include <ibase.h>
 
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace eleve {
 
-// The loaded client library with its master interface. Shared by every handle
-// made through it so the library outlives them.
+namespace platform {
+class SharedLibrary;
+}
+
+// The client's entry points the program calls, typed from the client's own
+// header, so each has its calling convention (stdcall on 32-bit Windows but
+// isc_start_transaction, which takes a variable list). `interpret`
+// (fb_interpret) is missing from InterBase's clients; `interprete`
+// (isc_interprete) then formats a status instead.
+struct FirebirdApi {
+  decltype(&isc_attach_database) attachDatabase = nullptr;
+  decltype(&isc_create_database) createDatabase = nullptr;
+  decltype(&isc_detach_database) detachDatabase = nullptr;
+  decltype(&isc_start_transaction) startTransaction = nullptr;
+  decltype(&isc_commit_transaction) commitTransaction = nullptr;
+  decltype(&isc_rollback_transaction) rollbackTransaction = nullptr;
+  decltype(&isc_dsql_allocate_statement) allocateStatement = nullptr;
+  decltype(&isc_dsql_prepare) prepare = nullptr;
+  decltype(&isc_dsql_describe) describe = nullptr;
+  decltype(&isc_dsql_describe_bind) describeBind = nullptr;
+  decltype(&isc_dsql_execute) execute = nullptr;
+  decltype(&isc_dsql_execute_immediate) executeImmediate = nullptr;
+  decltype(&isc_dsql_fetch) fetch = nullptr;
+  decltype(&isc_dsql_free_statement) freeStatement = nullptr;
+  decltype(&isc_service_attach) serviceAttach = nullptr;
+  decltype(&isc_service_detach) serviceDetach = nullptr;
+  decltype(&isc_service_start) serviceStart = nullptr;
+  decltype(&isc_service_query) serviceQuery = nullptr;
+  decltype(&fb_interpret) interpret = nullptr;
+  ISC_LONG(ISC_EXPORT* interprete)(ISC_SCHAR*, ISC_STATUS**) = nullptr;
+};
+
+// The loaded client library with its entry points. Shared by every handle
+// made through it so that they can always end what they own.
 class FirebirdClient {
  public:
-  // Loads the client library (before that, points FIREBIRD_LOCK at a folder of
-  // the user's own when the default lock folder is not writable and the user
-  // set none). Raises DataError when the library or its entry point is missing.
-  static std::shared_ptr<const FirebirdClient> Load(const std::string& library = "libfbclient.so.2");
+  // Points the engine at a lock folder the user can write, then loads the
+  // first of the system's client library names that loads. Raises DataError
+  // naming every name tried when none loads, or the entry point the library
+  // lacks.
+  static std::shared_ptr<const FirebirdClient> Load();
+  static std::shared_ptr<const FirebirdClient> Load(const std::vector<std::string>& names);
   ~FirebirdClient();
   FirebirdClient(const FirebirdClient&) = delete;
   FirebirdClient& operator=(const FirebirdClient&) = delete;
 
-  Firebird::IMaster* Master() const { return master_; }
-  Firebird::IUtil* Util() const { return util_; }
+  const FirebirdApi& Api() const { return api_; }
+  // The name of the library that loaded.
+  const std::string& LibraryName() const;
 
  private:
-  FirebirdClient(void* library, Firebird::IMaster* master);
-  void* library_;
-  Firebird::IMaster* master_;
-  Firebird::IUtil* util_;
+  FirebirdClient(std::unique_ptr<platform::SharedLibrary> library, const FirebirdApi& api);
+  std::unique_ptr<platform::SharedLibrary> library_;
+  FirebirdApi api_;
 };
+
+// The client's text of a failed status vector: its messages on one line,
+// each after the first introduced by " -". Formatted by fb_interpret, or by
+// isc_interprete when the client lacks it.
+std::string FirebirdStatusText(const FirebirdApi& api, const ISC_STATUS* status);
 
 // A status vector of the client; Check turns a recorded failure into a
 // DataError whose text is `context: <the client's message>`.
 class FirebirdStatus {
  public:
-  explicit FirebirdStatus(const FirebirdClient& client);
-  ~FirebirdStatus();
+  explicit FirebirdStatus(const FirebirdClient& client) : client_(client) {}
   FirebirdStatus(const FirebirdStatus&) = delete;
   FirebirdStatus& operator=(const FirebirdStatus&) = delete;
 
-  Firebird::CheckStatusWrapper* get() { return &wrapper_; }
-  bool Failed() const;
-  std::string Message() const;
+  ISC_STATUS* get() { return vector_; }
+  bool Failed() const { return vector_[0] == isc_arg_gds && vector_[1] != 0; }
+  std::string Message() const { return FirebirdStatusText(client_.Api(), vector_); }
   // Raises DataError when the last call failed, then clears the status.
   void Check(std::string_view context);
 
  private:
   const FirebirdClient& client_;
-  Firebird::IStatus* status_;
-  Firebird::CheckStatusWrapper wrapper_;
+  ISC_STATUS_ARRAY vector_{};
 };
 
-// Owns an interface that ends with release() only (provider, metadata, builder).
-template <class T>
-class FirebirdRef {
- public:
-  FirebirdRef() = default;
-  explicit FirebirdRef(T* p) : p_(p) {}
-  ~FirebirdRef() { reset(); }
-  FirebirdRef(FirebirdRef&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-  FirebirdRef& operator=(FirebirdRef&& o) noexcept {
-    if (this != &o) { reset(); p_ = o.p_; o.p_ = nullptr; }
-    return *this;
-  }
-  void reset(T* p = nullptr) {
-    if (p_) p_->release();
-    p_ = p;
-  }
-  T* get() const { return p_; }
-  T* operator->() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-
- private:
-  T* p_ = nullptr;
-};
-
-// Owns one interface of the client that ends with a call of its own
-// (detach, rollback, free, close): End makes that call and, should it fail,
-// releases the interface instead. Moves, never copies; ends on destruction.
-// EndCall is the interface's ending call, one of firebird_end below.
-template <class T, void (*EndCall)(T*, Firebird::CheckStatusWrapper*)>
+// Owns one handle of the client that ends with a call of its own (detach,
+// rollback, drop, close): End makes that call, and the handle is let go of
+// whether or not the call succeeds. Moves, never copies; ends on destruction.
+// EndCall is the handle's ending call, one of firebird_end below. The
+// client's calls take the handle's address: get() gives it.
+template <class Handle, ISC_STATUS (*EndCall)(const FirebirdApi&, ISC_STATUS*, Handle*)>
 class FirebirdHandle {
  public:
   FirebirdHandle() = default;
-  FirebirdHandle(std::shared_ptr<const FirebirdClient> client, T* p) : client_(std::move(client)), p_(p) {}
+  FirebirdHandle(std::shared_ptr<const FirebirdClient> client, Handle handle)
+      : client_(std::move(client)), handle_(handle) {}
   ~FirebirdHandle() { End(); }
-  FirebirdHandle(FirebirdHandle&& o) noexcept : client_(std::move(o.client_)), p_(std::exchange(o.p_, nullptr)) {}
+  FirebirdHandle(FirebirdHandle&& o) noexcept
+      : client_(std::move(o.client_)), handle_(std::exchange(o.handle_, Handle{})) {}
   FirebirdHandle& operator=(FirebirdHandle&& o) noexcept {
     if (this != &o) {
       End();
       client_ = std::move(o.client_);
-      p_ = std::exchange(o.p_, nullptr);
+      handle_ = std::exchange(o.handle_, Handle{});
     }
     return *this;
   }
 
-  // Ends the interface; no effect when there is none.
+  // Ends the handle; no effect when there is none.
   void End() noexcept {
-    if (p_ == nullptr) return;
-    FirebirdStatus status(*client_);
-    EndCall(p_, status.get());
-    if (status.Failed()) p_->release();
-    p_ = nullptr;
+    if (handle_ == Handle{}) return;
+    ISC_STATUS_ARRAY status{};
+    EndCall(client_->Api(), status, &handle_);
+    handle_ = Handle{};
   }
 
-  // Lets go of an interface that a call of its own has already ended.
-  void Forget() noexcept { p_ = nullptr; }
+  // Lets go of a handle that a call of its own has already ended.
+  void Forget() noexcept { handle_ = Handle{}; }
 
-  T* get() const { return p_; }
+  Handle* get() { return &handle_; }
+  Handle value() const { return handle_; }
   const FirebirdClient& Client() const { return *client_; }
-  explicit operator bool() const { return p_ != nullptr; }
+  const std::shared_ptr<const FirebirdClient>& SharedClient() const { return client_; }
+  explicit operator bool() const { return handle_ != Handle{}; }
 
  private:
   std::shared_ptr<const FirebirdClient> client_;
-  T* p_ = nullptr;
+  Handle handle_{};
 };
 
-// The ending call of each interface a FirebirdHandle owns.
+// The ending call of each handle a FirebirdHandle owns.
 namespace firebird_end {
-inline void Detach(Firebird::IAttachment* a, Firebird::CheckStatusWrapper* s) { a->detach(s); }
-inline void Rollback(Firebird::ITransaction* t, Firebird::CheckStatusWrapper* s) { t->rollback(s); }
-inline void Free(Firebird::IStatement* st, Firebird::CheckStatusWrapper* s) { st->free(s); }
-inline void Close(Firebird::IResultSet* r, Firebird::CheckStatusWrapper* s) { r->close(s); }
-inline void DetachService(Firebird::IService* v, Firebird::CheckStatusWrapper* s) { v->detach(s); }
+inline ISC_STATUS Detach(const FirebirdApi& api, ISC_STATUS* s, isc_db_handle* h) {
+  return api.detachDatabase(s, h);
+}
+inline ISC_STATUS Rollback(const FirebirdApi& api, ISC_STATUS* s, isc_tr_handle* h) {
+  return api.rollbackTransaction(s, h);
+}
+inline ISC_STATUS Drop(const FirebirdApi& api, ISC_STATUS* s, isc_stmt_handle* h) {
+  return api.freeStatement(s, h, DSQL_drop);
+}
+inline ISC_STATUS Close(const FirebirdApi& api, ISC_STATUS* s, isc_stmt_handle* h) {
+  return api.freeStatement(s, h, DSQL_close);
+}
+inline ISC_STATUS DetachService(const FirebirdApi& api, ISC_STATUS* s, isc_svc_handle* h) {
+  return api.serviceDetach(s, h);
+}
 }  // namespace firebird_end
 
 // An attachment to a database; detached on destruction.
-using FirebirdAttachment = FirebirdHandle<Firebird::IAttachment, &firebird_end::Detach>;
+using FirebirdAttachment = FirebirdHandle<isc_db_handle, &firebird_end::Detach>;
 // A transaction; rolled back on destruction unless committed.
-using FirebirdTransaction = FirebirdHandle<Firebird::ITransaction, &firebird_end::Rollback>;
-// A prepared statement; freed on destruction.
-using FirebirdStatement = FirebirdHandle<Firebird::IStatement, &firebird_end::Free>;
-// An open cursor of a statement; closed on destruction.
-using FirebirdCursor = FirebirdHandle<Firebird::IResultSet, &firebird_end::Close>;
+using FirebirdTransaction = FirebirdHandle<isc_tr_handle, &firebird_end::Rollback>;
+// A statement; dropped (freed) on destruction.
+using FirebirdStatement = FirebirdHandle<isc_stmt_handle, &firebird_end::Drop>;
+// The open cursor of an executed statement (a copy of the statement's
+// handle); closed on destruction, the statement staying prepared. Ends
+// before its statement does.
+using FirebirdCursor = FirebirdHandle<isc_stmt_handle, &firebird_end::Close>;
 // An attachment to a service manager; detached on destruction.
-using FirebirdService = FirebirdHandle<Firebird::IService, &firebird_end::DetachService>;
+using FirebirdService = FirebirdHandle<isc_svc_handle, &firebird_end::DetachService>;
+
+// Starts a transaction on the attachment with these parameter items (none:
+// the client's default). Raises DataError "Cannot start a transaction: <reason>".
+FirebirdTransaction FirebirdStartTransaction(FirebirdAttachment& attachment, std::string_view parameters);
 
 // Commits the transaction; raises DataError (after rolling back). The
 // transaction is gone either way.
@@ -154,9 +190,9 @@ std::string FirebirdLoginBlock();
 // The attachment item that bounds the wait for a server to answer a connect.
 std::string FirebirdConnectTimeoutItem(int seconds);
 
-// Attaches to `path` (a plain path through the embedded engine, host:path
-// through a server) with the login block plus `extraItems` (raw DPB items).
-// Raises DataError "Cannot open the database <path>: <reason>".
+// Attaches to `path` (UTF-8; a plain path through the embedded engine,
+// host:path through a server) with the login block plus `extraItems` (raw
+// DPB items). Raises DataError "Cannot open the database <path>: <reason>".
 FirebirdAttachment FirebirdAttach(const std::shared_ptr<const FirebirdClient>& client,
                                   const std::string& path, std::string_view extraItems = {});
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "common/Coding.h"
+#include "platform/FileSystem.h"
 
 namespace eleve {
 
@@ -32,7 +33,7 @@ bool IsPageSize(uint16_t size) {
 }  // namespace
 
 std::optional<OdsVersion> ReadOdsVersion(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(platform::PathFromUtf8(path), std::ios::binary);
   unsigned char page[kMinorAt + 2] = {};
   if (!file.read(reinterpret_cast<char*>(page), sizeof page)) return std::nullopt;
   if (page[0] != kHeaderPageType || !IsPageSize(ReadWord(page + kPageSizeAt))) return std::nullopt;

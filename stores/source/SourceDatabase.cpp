@@ -57,13 +57,9 @@ void SourceDatabase::StartTransaction() {
   if (!Connected()) throw DataError("Cannot start a transaction: the database is not connected");
   // A read-write, read-committed transaction that reads the latest committed
   // version of a row and reports a lock conflict at once.
-  static constexpr unsigned char kParameters[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_nowait,
-                                                   isc_tpb_rec_version, isc_tpb_read_committed};
-  FirebirdStatus status(*impl_->client);
-  Firebird::ITransaction* t =
-      impl_->attachment.get()->startTransaction(status.get(), sizeof kParameters, kParameters);
-  status.Check("Cannot start a transaction");
-  impl_->transaction = FirebirdTransaction(impl_->client, t);
+  static constexpr char kParameters[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_nowait, isc_tpb_rec_version,
+                                         isc_tpb_read_committed};
+  impl_->transaction = FirebirdStartTransaction(impl_->attachment, std::string_view(kParameters, sizeof kParameters));
 }
 
 bool SourceDatabase::InTransaction() const { return static_cast<bool>(impl_->transaction); }
@@ -163,6 +159,20 @@ bool SourceDataset::Active() const { return impl_->cursor.IsOpen(); }
 
 SourceField SourceDataset::FieldByName(std::string_view column) const {
   return impl_->cursor.FieldByName(column);
+}
+
+SourceColumn SourceDataset::Column(std::string_view column) const {
+  return SourceColumn(impl_->cursor, std::string(column));
+}
+
+SourceField SourceColumn::Field() const {
+  // A statement prepared anew (on another connection, maybe to another
+  // database) may hold its columns elsewhere: found again then.
+  if (preparation_ == 0 || preparation_ != cursor_->Preparation()) {
+    index_ = cursor_->ColumnIndex(name_);
+    preparation_ = cursor_->Preparation();
+  }
+  return cursor_->Field(index_);
 }
 
 const std::string& SourceDataset::Name() const { return impl_->cursor.Name(); }

@@ -9,8 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/RegionalSettings.h"
+
 namespace eleve {
 
+class SourceCursor;
 class SourceDatabase;
 class SourceDataset;
 
@@ -22,20 +25,62 @@ constexpr int kServerConnectTimeoutSeconds = 10;
 // (EngineBlocked).
 constexpr int kEngineAttachLimitSeconds = 20;
 
-// The value of one column of a dataset's current row. NULL (or no current
-// row) reads as empty text, 0.0 or 0.
+// The value of one column of a dataset's current row, as it was when read.
+// NULL (or no current row) reads as empty text, 0.0 or 0.
 class SourceField {
  public:
-  std::string AsString() const;  // UTF-8, trailing blanks removed
+  std::string AsString() const&;  // UTF-8, trailing blanks removed
+  std::string AsString() &&;      // the same, the text moved out of a field read for it
   double AsFloat() const;
   int32_t AsInteger() const;
   bool IsNull() const;
 
-  struct Value;  // the column's type and raw value, defined by the implementation
-  explicit SourceField(std::shared_ptr<const Value> value);
+  // The value of the column as the store reads it from a row, before it is
+  // turned into text, a number or an integer. Kept in the field itself, so a
+  // read makes no allocation of its own but for a long text.
+  struct Value {
+    enum class Kind { kNull, kText, kInteger, kScaled, kFloat, kDate, kTime, kTimestamp, kBoolean, kUnsupported };
+    // The longest column name the client describes.
+    static constexpr size_t kNameSize = 32;
+
+    Kind kind = Kind::kNull;
+    int scale = 0;
+    unsigned sqlType = 0;  // kUnsupported: the client's type number
+    int64_t integer = 0;   // kInteger, kBoolean; kScaled: integer * 10^scale
+    double real = 0;       // kFloat
+    CivilDateTime date{};  // kDate, kTime, kTimestamp
+    std::string text;      // kText: UTF-8, as stored (blanks kept)
+    // The column's name, for failure texts.
+    char column[kNameSize];
+    uint8_t columnLength = 0;
+    std::string_view Column() const { return {column, columnLength}; }
+  };
 
  private:
-  std::shared_ptr<const Value> value_;
+  friend class SourceCursor;  // fills the value in place as it reads a row
+  SourceField() = default;
+  Value value_;
+};
+
+// A column of a dataset, named once and read many times: its position in the
+// statement's rows is found at the first read, and again only once the
+// statement has been prepared anew (on a later connection), so a read skips
+// the search by name. Made by SourceDataset::Column; the dataset outlives it.
+class SourceColumn {
+ public:
+  // The current row's value, as FieldByName of the same name gives it (the
+  // same failure for a column the statement lacks).
+  SourceField Field() const;
+  const std::string& Name() const { return name_; }
+
+ private:
+  friend class SourceDataset;
+  SourceColumn(const SourceCursor& cursor, std::string name) : cursor_(&cursor), name_(std::move(name)) {}
+
+  const SourceCursor* cursor_;
+  std::string name_;
+  mutable size_t index_ = 0;
+  mutable uint64_t preparation_ = 0;  // the statement's preparation index_ belongs to; 0: none yet
 };
 
 // The connection `db` and its default transaction `tr`.
@@ -86,6 +131,9 @@ class SourceDataset {
 
   // Raises DataError "<name>: Field '<column>' not found" for an unknown column.
   SourceField FieldByName(std::string_view column) const;
+  // The column of that name, to read the current row by many times; the
+  // name is looked for at the first read.
+  SourceColumn Column(std::string_view column) const;
   const std::string& Name() const;
 
   struct Impl;

@@ -69,9 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
     BothSystems, ChosenBytes,
     ::testing::Values(
         // Where the systems disagree: DOS 864 keeps '%' (glibc reads the Arabic
-        // percent sign); windows-1252's five holes stay holes (Windows reads
-        // C1 controls).
-        ByteCase{864, 0x25, "%"}, ByteCase{1252, 0x81, std::nullopt}, ByteCase{1252, 0x8D, std::nullopt},
+        // percent sign); windows-1255's 0xCA is the holam haser for vav (glibc
+        // leaves it undefined); windows-1252's five holes stay holes (Windows
+        // reads C1 controls).
+        ByteCase{864, 0x25, "%"}, ByteCase{1255, 0xCA, "\u05BA"}, ByteCase{1252, 0x81, std::nullopt}, ByteCase{1252, 0x8D, std::nullopt},
         ByteCase{1252, 0x8F, std::nullopt}, ByteCase{1252, 0x90, std::nullopt}, ByteCase{1252, 0x9D, std::nullopt},
         // Where they agree, a few of each page the school's tables carry.
         ByteCase{1256, 0xC7, "\u0627"}, ByteCase{1256, 0x81, "\u067E"}, ByteCase{1256, 0xE1, "\u0644"},

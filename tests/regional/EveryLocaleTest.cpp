@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -49,40 +50,80 @@ const CivilDateTime kDates[] = {{1, 1, 1},     {9999, 12, 31}, {2009, 6, 19}, {2
                                 {2010, 12, 1}, {2011, 1, 13},  {1999, 12, 31}};
 const double kMarks[] = {0, 9.5, 10.25, 12.345, 1000000000000005.0, 17.75, 0.0001};
 
+// The machine's name of a locale, as POSIX or Windows spells it; empty when
+// it has neither.
+std::string NameOnThisMachine(const std::vector<std::string>& names, const char* posix, const char* windows) {
+  for (const char* name : {posix, windows})
+    if (std::find(names.begin(), names.end(), name) != names.end()) return name;
+  return {};
+}
+
+bool WindowsNames(const std::vector<std::string>& names) {
+  return std::find(names.begin(), names.end(), "ar-DZ") != names.end();
+}
+
 TEST(EveryLocale, TheMachineHasTheLocalesOfOurUsers) {
   const std::vector<std::string> names = MachineLocales();
-  for (const char* wanted : {"ar_DZ.utf8", "ar_SA.utf8", "ar_MA.utf8", "fr_FR.utf8", "tr_TR.utf8", "ps_AF"}) {
-    EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted << ": install locales-all";
-  }
+  const std::pair<const char*, const char*> wanted[] = {{"ar_DZ.utf8", "ar-DZ"}, {"ar_SA.utf8", "ar-SA"},
+                                                        {"ar_MA.utf8", "ar-MA"}, {"fr_FR.utf8", "fr-FR"},
+                                                        {"tr_TR.utf8", "tr-TR"}, {"ps_AF", "ps-AF"}};
+  for (const auto& [posix, windows] : wanted)
+    EXPECT_NE(NameOnThisMachine(names, posix, windows), "") << posix << ": install locales-all";
 }
 
 // Locales whose own formats name months or weekdays, use other digits or
-// another decimal separator: the derived numeric forms.
+// another decimal separator: the derived numeric forms. Each system states
+// its own formats (glibc's and Windows' locale data differ in places: the
+// Turkish separator, the Arabic decimal separator of Algeria and Morocco),
+// and the rules give each the numeric form of its own.
+struct DerivedCase {
+  const char* locale;
+  const char* shortDate;
+  char decimal;
+};
+
+const DerivedCase kPosixCases[] = {
+    {"C", "MM/dd/yyyy", '.'},
+    {"en_US.UTF-8", "MM/dd/yyyy", '.'},
+    {"fr_FR.UTF-8", "dd/MM/yyyy", ','},
+    {"de_DE.UTF-8", "dd.MM.yyyy", ','},
+    {"tr_TR.UTF-8", "dd-MM-yyyy", ','},
+    {"sv_SE.UTF-8", "yyyy-MM-dd", ','},
+    {"ar_DZ.UTF-8", "dd/MM/yyyy", '.'},  // "%d %b, %Y"
+    {"ar_SA.UTF-8", "dd/MM/yyyy", '.'},  // "%A %e %B %Y"
+    {"ar_MA.UTF-8", "dd/MM/yyyy", '.'},
+    {"ja_JP.UTF-8", "yyyy/MM/dd", '.'},  // "%Y年%m月%d日"
+    {"ps_AF", "yyyy/MM/dd", '.'},        // radix U+066B, thousands U+066C
+    {"fa_IR", "yyyy/MM/dd", '.'},        // alternative digits "%Oy/%Om/%Od"
+};
+
+const DerivedCase kWindowsCases[] = {
+    {"en-US", "MM/dd/yyyy", '.'},  // "M/d/yyyy"
+    {"fr-FR", "dd/MM/yyyy", ','},
+    {"de-DE", "dd.MM.yyyy", ','},  // "d.M.yyyy"
+    {"tr-TR", "dd.MM.yyyy", ','},
+    {"sv-SE", "yyyy-MM-dd", ','},
+    {"ar-DZ", "dd/MM/yyyy", ','},  // "d\u200F/M\u200F/yyyy": right-to-left marks
+    {"ar-SA", "dd/MM/yyyy", '.'},
+    {"ar-MA", "dd/MM/yyyy", ','},
+    {"ja-JP", "yyyy/MM/dd", '.'},  // "yyyy/M/d"
+    {"ps-AF", "yyyy-MM-dd", ','},
+    {"fa-IR", "yyyy/MM/dd", '.'},
+};
+
 TEST(EveryLocale, DerivesANumericDateInTheLocalesOrder) {
-  const struct {
-    const char* locale;
-    const char* shortDate;
-    char decimal;
-  } cases[] = {
-      {"C", "MM/dd/yyyy", '.'},
-      {"en_US.UTF-8", "MM/dd/yyyy", '.'},
-      {"fr_FR.UTF-8", "dd/MM/yyyy", ','},
-      {"de_DE.UTF-8", "dd.MM.yyyy", ','},
-      {"tr_TR.UTF-8", "dd-MM-yyyy", ','},
-      {"sv_SE.UTF-8", "yyyy-MM-dd", ','},
-      {"ar_DZ.UTF-8", "dd/MM/yyyy", '.'},  // "%d %b, %Y"
-      {"ar_SA.UTF-8", "dd/MM/yyyy", '.'},  // "%A %e %B %Y"
-      {"ar_MA.UTF-8", "dd/MM/yyyy", '.'},
-      {"ja_JP.UTF-8", "yyyy/MM/dd", '.'},  // "%Y年%m月%d日"
-      {"ps_AF", "yyyy/MM/dd", '.'},        // radix U+066B, thousands U+066C
-      {"fa_IR", "yyyy/MM/dd", '.'},        // alternative digits "%Oy/%Om/%Od"
-  };
-  for (const auto& c : cases) {
+  const bool windows = WindowsNames(MachineLocales());
+  const auto check = [](const DerivedCase& c) {
     const std::optional<RegionalSettings> settings = RegionalSettings::OfLocale(c.locale);
     ASSERT_TRUE(settings) << c.locale;
     EXPECT_EQ(settings->ShortDateFormat(), c.shortDate) << c.locale;
     EXPECT_EQ(settings->DecimalSeparator(), c.decimal) << c.locale;
     EXPECT_EQ(settings->LongTimeFormat(), "HH:mm:ss") << c.locale;
+  };
+  if (windows) {
+    for (const DerivedCase& c : kWindowsCases) check(c);
+  } else {
+    for (const DerivedCase& c : kPosixCases) check(c);
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "SampleSource.h"
 #include "SourceTestData.h"
 #include "SubjectNames.h"
+#include "RunCommand.h"
 #include "TempDir.h"
 
 namespace eleve {
@@ -64,7 +64,8 @@ TEST(SampleSource, ALevelReadsBackAsGenerated) {
         const std::string sex = source.TOTE.FieldByName("SEX").AsString();
         EXPECT_TRUE(sex == "أ" || sex == "ذ") << sex;
         EXPECT_FALSE(source.TOTE.FieldByName("NOM").AsString().empty());
-        EXPECT_TRUE(RegionalSettings::Current().ParseDate(source.TOTE.FieldByName("DATEN").AsString()).has_value());
+        const std::string born = source.TOTE.FieldByName("DATEN").AsString();
+        EXPECT_TRUE(RegionalSettings::Current().ParseDate(born).has_value()) << born;
         source.TOTN.Open();
         for (source.TOTN.First(); !source.TOTN.Eof(); source.TOTN.Next()) {
           ++trimesterRows;
@@ -107,15 +108,10 @@ TEST(SampleSource, TheSameSeedMakesTheSameNames) {
   EXPECT_NE(firstNames(4), a);
 }
 
-// Runs the program with arguments; returns its exit status and its output.
+// Runs the program with arguments; returns its exit code and its output.
 std::pair<int, std::string> RunSample(const std::string& arguments) {
-  std::string command = std::string(ELEVE_SAMPLE_PROGRAM) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  char buffer[512];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  const std::string command = std::string(ELEVE_SAMPLE_PROGRAM) + " " + arguments;
+  return RunCommand(command);
 }
 
 TEST(SampleProgram, ArgumentsAreCheckedAndUsageShown) {

@@ -5,11 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "common/DataError.h"
 #include "source/FirebirdClient.h"
 #include "SourceTestData.h"
 #include "TempDir.h"
+#include "platform/Process.h"
+#include "platform/FileSystem.h"
 
 namespace eleve {
 
@@ -35,7 +39,7 @@ TEST(SourceConnection, FailuresToConnectAreDataErrors) {
   const std::string notADatabase = dir.File("notes.ib");
   std::ofstream(notADatabase) << "this is a text file, not a database\n";
   const char* password = "pw-never-shown-7391";
-  setenv("ISC_PASSWORD", password, 1);
+  platform::SetEnvironmentValue("ISC_PASSWORD", password);
   struct { const char* what; std::string path; } cases[] = {
       {"missing file", dir.File("missing.ib")},
       {"not a database", notADatabase},
@@ -48,16 +52,47 @@ TEST(SourceConnection, FailuresToConnectAreDataErrors) {
     SCOPED_TRACE(c.what);
     ExpectOpenFails(c.path, password);
   }
-  unsetenv("ISC_PASSWORD");
+  platform::SetEnvironmentValue("ISC_PASSWORD", std::nullopt);
 }
 
 TEST(SourceConnection, AMissingClientLibraryIsADataError) {
   try {
-    FirebirdClient::Load("libfbclient-not-installed.so.9");
+    FirebirdClient::Load({"libfbclient-not-installed.so.9"});
     ADD_FAILURE() << "loaded a library that does not exist";
   } catch (const DataError& e) {
     EXPECT_NE(std::string(e.what()).find("libfbclient-not-installed.so.9"), std::string::npos) << e.what();
   }
+}
+
+TEST(SourceConnection, AClientLoadedFromNoNameNamesEveryNameTried) {
+  const std::vector<std::string> names = {"libfbclient-not-installed.so.9", "gds32-not-installed.dll"};
+  try {
+    FirebirdClient::Load(names);
+    ADD_FAILURE() << "loaded a library that does not exist";
+  } catch (const DataError& e) {
+    for (const std::string& name : names) EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+  }
+}
+
+// A client without fb_interpret (InterBase's) formats a failure with
+// isc_interprete: one line naming the file, the same as fb_interpret gives
+// where the client has both.
+TEST(SourceConnection, AFailureReadsTheSameWithoutFbInterpret) {
+  TempDir dir;
+  const std::string missing = dir.File("missing.ib");
+  auto client = FirebirdClient::Load();
+  FirebirdStatus status(*client);
+  isc_db_handle handle{};
+  client->Api().attachDatabase(status.get(), 0, missing.c_str(), &handle, 0, nullptr);
+  ASSERT_TRUE(status.Failed());
+  FirebirdApi withoutFbInterpret = client->Api();
+  withoutFbInterpret.interpret = nullptr;
+  const std::string text = FirebirdStatusText(withoutFbInterpret, status.get());
+  // The client names the file as it reached it (the test client under wine
+  // names the Linux path of a Windows one): its name is in the text.
+  EXPECT_NE(text.find("missing.ib"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+  if (client->Api().interpret != nullptr) EXPECT_EQ(text, FirebirdStatusText(client->Api(), status.get()));
 }
 
 TEST(SourceConnection, TheLoginBlockHoldsExactlyUserAndPassword) {
@@ -67,12 +102,12 @@ TEST(SourceConnection, TheLoginBlockHoldsExactlyUserAndPassword) {
       {"", "x", std::string("\x01\x1c\x06SYSDBA\x1d\x01x", 12)},
   };
   for (const auto& c : cases) {
-    if (c.user) setenv("ISC_USER", c.user, 1); else unsetenv("ISC_USER");
-    if (c.password) setenv("ISC_PASSWORD", c.password, 1); else unsetenv("ISC_PASSWORD");
+    platform::SetEnvironmentValue("ISC_USER", c.user ? std::optional<std::string>(c.user) : std::nullopt);
+    platform::SetEnvironmentValue("ISC_PASSWORD", c.password ? std::optional<std::string>(c.password) : std::nullopt);
     EXPECT_EQ(FirebirdLoginBlock(), c.block);
   }
-  unsetenv("ISC_USER");
-  unsetenv("ISC_PASSWORD");
+  platform::SetEnvironmentValue("ISC_USER", std::nullopt);
+  platform::SetEnvironmentValue("ISC_PASSWORD", std::nullopt);
 }
 
 class SourceSessionTest : public ::testing::Test {
@@ -170,7 +205,7 @@ namespace {
 TEST(SourceConnection, APathWithArabicLettersAndBlanksOpens) {
   TempDir dir;
   const std::string folder = dir.File("ملفات التلاميذ 2024");
-  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(platform::PathFromUtf8(folder));
   SourceFixture fixture(folder + "/بيانات.ib");
   fixture.AddClass(1, 10, "أ", {});
   fixture.AddStudent(KeysOnly(1, 1, 10));

@@ -214,4 +214,53 @@ TEST_F(SourceLinkTest, TheCountTakesStudentsOfMissingClassesAndEachOrientRow) {
 
 }  // namespace
 
+namespace {
+
+// A detail's parameter is sent with the type of the master's column it comes
+// from, whatever type the detail's statement gives it: each master value
+// finds the detail row that holds the same value and no other.
+TEST(SourceLink, ADetailParameterKeepsTheTypeOfItsMasterColumn) {
+  struct {
+    const char* what;
+    const char* masterType;
+    const char* detailType;
+    const char* value;  // SQL literal, in the master and in the matching detail row
+    const char* other;  // in a detail row that must not match
+  } cases[] = {
+      {"scaled number against a double", "NUMERIC(9,2)", "DOUBLE PRECISION", "1.25", "125"},
+      {"double against a scaled number", "DOUBLE PRECISION", "NUMERIC(9,2)", "2.5", "25"},
+      {"integer of 64 bits against an integer", "NUMERIC(18,0)", "INTEGER", "7", "70"},
+      {"small integer against an integer", "SMALLINT", "INTEGER", "300", "3"},
+      {"short text against a longer column", "VARCHAR(4)", "VARCHAR(40)", "'x7'", "'x70'"},
+      {"fixed text against varying text", "CHAR(6)", "VARCHAR(10)", "'ab'", "'abc'"},
+      {"date against a date", "DATE", "DATE", "'2012-03-04'", "'2012-03-05'"},
+  };
+  TempDir dir;
+  SourceFixture fixture(dir.File("data.ib"));
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string master = "M" + std::to_string(++n);
+    const std::string detail = "D" + std::to_string(n);
+    fixture.ExecBytes("CREATE TABLE " + master + " (ID INTEGER, K " + c.masterType + ")");
+    fixture.ExecBytes("CREATE TABLE " + detail + " (K " + c.detailType + ", V VARCHAR(10))");
+    fixture.ExecBytes("INSERT INTO " + master + " VALUES (1, " + c.value + ")");
+    fixture.ExecBytes("INSERT INTO " + detail + " VALUES (" + c.value + ", 'same')");
+    fixture.ExecBytes("INSERT INTO " + detail + " VALUES (" + c.other + ", 'other')");
+
+    SourceDatabase db;
+    db.SetDBName(fixture.Path());
+    db.Open();
+    SourceDataset masterRows(db, master, "SELECT ID, K FROM " + master);
+    SourceDataset detailRows(db, detail, "SELECT V FROM " + detail + " WHERE K = :K", &masterRows);
+    masterRows.Open();
+    detailRows.Open();
+    std::vector<std::string> found;
+    for (; !detailRows.Eof(); detailRows.Next()) found.push_back(detailRows.FieldByName("V").AsString());
+    EXPECT_EQ(found, std::vector<std::string>{"same"});
+  }
+}
+
+}  // namespace
+
 }  // namespace eleve

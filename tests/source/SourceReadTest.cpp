@@ -55,6 +55,11 @@ std::vector<ReadCase> Cases() {
       {"float", "FLOAT", "0.25", General(0.25), 0.25, 0},
       {"numeric kept as scaled integer", "NUMERIC(9,2)", "12.75", General(12.75), 12.75, 13},
       {"negative numeric", "NUMERIC(4,1)", "-3.5", General(-3.5), -3.5, -4},
+      // A scaled value reads as the double nearest its decimal value, on every
+      // system's C library: exactly 20, not one unit above it.
+      {"numeric full mark", "NUMERIC(5,2)", "20.00", "20", 20.0, 20},
+      {"numeric hundredths", "NUMERIC(5,2)", "12.35", General(12.35), 12.35, 12},
+      {"numeric thousandths", "NUMERIC(9,3)", "0.007", General(0.007), 0.007, 0},
       {"numeric beyond nine digits (a double in dialect 1)", "NUMERIC(15,2)", "1234567.25", General(1234567.25),
        1234567.25, 1234567},
       {"date of birth: four-digit year", "DATE", "'2012-03-04'", rs.FormatDate({2012, 3, 4}), {}, {}},
@@ -102,7 +107,7 @@ TEST_F(SourceReadTest, EachColumnTypeReadsAsTextNumberAndInteger) {
       EXPECT_EQ(field.AsString(), *c.text);
     }
     if (c.number) {
-      EXPECT_DOUBLE_EQ(field.AsFloat(), *c.number);
+      EXPECT_EQ(field.AsFloat(), *c.number);  // the very double, not a neighbour
     }
     if (c.integer) {
       EXPECT_EQ(field.AsInteger(), *c.integer);
@@ -240,6 +245,62 @@ TEST_F(SourceReadTest, ReadsThatCannotConvertFailWithTheValue) {
   // What does convert: the big number as a float, the date as text.
   EXPECT_DOUBLE_EQ(odd.FieldByName("BIG").AsFloat(), 5e9);
   EXPECT_EQ(odd.FieldByName("D").AsString(), RegionalSettings::Current().FormatDate({2012, 3, 4}));
+}
+
+}  // namespace
+
+namespace {
+
+// A column named once reads what FieldByName reads, row after row, and finds
+// its place again in a statement prepared anew on another database that
+// holds its columns in another order.
+TEST(SourceColumnRead, AColumnNamedOnceFollowsItsStatementToAnotherDatabase) {
+  TempDir dir;
+  SourceFixture first(dir.File("first.ib"));
+  first.ExecBytes("CREATE TABLE T (A INTEGER, B VARCHAR(10))");
+  first.ExecBytes("INSERT INTO T VALUES (1, 'one')");
+  first.ExecBytes("INSERT INTO T VALUES (2, 'two')");
+  SourceFixture second(dir.File("second.ib"));
+  second.ExecBytes("CREATE TABLE T (B VARCHAR(10), C DOUBLE PRECISION, A INTEGER)");
+  second.ExecBytes("INSERT INTO T VALUES ('three', 0.5, 3)");
+
+  SourceDatabase db;
+  SourceDataset rows(db, "T", "SELECT * FROM T ORDER BY A");
+  const SourceColumn a = rows.Column("a");
+  const SourceColumn b = rows.Column("B");
+  const auto readAll = [&] {
+    std::vector<std::string> read;
+    rows.Open();
+    for (; !rows.Eof(); rows.Next()) {
+      EXPECT_EQ(a.Field().AsInteger(), rows.FieldByName("A").AsInteger());
+      read.push_back(std::to_string(a.Field().AsInteger()) + ":" + b.Field().AsString());
+    }
+    return read;
+  };
+  db.SetDBName(first.Path());
+  db.Open();
+  EXPECT_EQ(readAll(), (std::vector<std::string>{"1:one", "2:two"}));
+  db.Close();
+  db.SetDBName(second.Path());
+  db.Open();
+  EXPECT_EQ(readAll(), (std::vector<std::string>{"3:three"}));
+}
+
+TEST(SourceColumnRead, AnUnknownColumnNamedOnceFailsAsFieldByNameDoes) {
+  TempDir dir;
+  SourceFixture fixture(dir.File("data.ib"));
+  fixture.AddClass(1, 10, "A", {});
+  PedagogySource source(fixture.Path());
+  const SourceColumn unknown = source.TotC.Column("MA17");
+  // Before the statement is prepared, and after.
+  EXPECT_THROW(unknown.Field(), DataError);
+  source.OpenLikeTheStartRequest();
+  try {
+    unknown.Field();
+    ADD_FAILURE() << "no failure";
+  } catch (const DataError& e) {
+    EXPECT_STREQ(e.what(), "TotC: Field 'MA17' not found");
+  }
 }
 
 }  // namespace

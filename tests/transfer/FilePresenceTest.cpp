@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include "FilePresence.h"
 #include "TempDir.h"
+#include "platform/FileSystem.h"
 
 namespace eleve {
 
@@ -16,16 +18,24 @@ namespace {
 TEST(FileExistsAt, OnlyRegularFilesAndLinksToThemCount) {
   TempDir dir;
   const std::string file = dir.File("ELEVE.DB");
-  std::ofstream(file) << "x";
+  std::ofstream(platform::PathFromUtf8(file)) << "x";
   const std::string folder = dir.File("folder");
-  std::filesystem::create_directory(folder);
-  std::filesystem::create_symlink(file, dir.File("to-file"));
-  std::filesystem::create_symlink(dir.File("gone"), dir.File("dangling"));
-  std::filesystem::create_directory_symlink(folder, dir.File("to-folder"));
+  std::filesystem::create_directory(platform::PathFromUtf8(folder));
+  // Windows lets only some users make links: without them, the link cases
+  // are left out.
+  std::error_code noLinks;
+  std::filesystem::create_symlink(platform::PathFromUtf8(file), platform::PathFromUtf8(dir.File("to-file")), noLinks);
+  if (!noLinks) {
+    std::filesystem::create_symlink(platform::PathFromUtf8(dir.File("gone")), platform::PathFromUtf8(dir.File("dangling")));
+    std::filesystem::create_directory_symlink(platform::PathFromUtf8(folder), platform::PathFromUtf8(dir.File("to-folder")));
+  } else {
+    std::cout << "no links on this system (" << noLinks.message() << "): the link cases are left out\n";
+  }
 
   struct Case {
     std::string path;
     bool exists;
+    bool link = false;
   };
   const Case cases[] = {
       {"", false},
@@ -33,13 +43,14 @@ TEST(FileExistsAt, OnlyRegularFilesAndLinksToThemCount) {
       {dir.File("missing.DB"), false},
       {folder, false},
       {folder + "/", false},
-      {dir.File("to-file"), true},
-      {dir.File("dangling"), false},
-      {dir.File("to-folder"), false},
+      {dir.File("to-file"), true, true},
+      {dir.File("dangling"), false, true},
+      {dir.File("to-folder"), false, true},
       {"/dev/null", false},
       {file + "/child", false},
   };
   for (const Case& c : cases) {
+    if (c.link && noLinks) continue;
     EXPECT_EQ(FileExistsAt(c.path), c.exists) << "[" << c.path << "]";
   }
 }

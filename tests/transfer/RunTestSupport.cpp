@@ -1,6 +1,5 @@
 #include "RunTestSupport.h"
 
-#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -10,19 +9,21 @@
 #include <stdexcept>
 
 #include "SampleTarget.h"
+#include "platform/FileSystem.h"
 
 namespace eleve {
 
 std::string FileBytes(const std::string& path) {
-  if (!std::filesystem::is_regular_file(path)) return std::string();
-  std::ifstream in(path, std::ios::binary);
+  if (!platform::IsRegularFile(path)) return std::string();
+  std::ifstream in(platform::PathFromUtf8(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 FileState FileStateOf(const std::string& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return {};
-  return {FileBytes(path), int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+  std::error_code error;
+  const auto written = std::filesystem::last_write_time(platform::PathFromUtf8(path), error);
+  if (error) return {};
+  return {FileBytes(path), int64_t(written.time_since_epoch().count())};
 }
 
 std::vector<ParadoxRow> TargetRows(const std::string& path) { return ParadoxReader(path).ReadRows(); }

@@ -1,24 +1,26 @@
 #include "FirebirdSession.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 
+#include "common/Coding.h"
 #include "common/DataError.h"
+#include "platform/FileSystem.h"
 #include "source/FirebirdDates.h"
 
 namespace eleve {
 
-using namespace Firebird;
-
 namespace {
 
-constexpr unsigned kDialect = 1;
+constexpr unsigned short kDialect = 1;
 
 void AppendIntItem(std::string& block, unsigned char item, int32_t value) {
   block.push_back(static_cast<char>(item));
   block.push_back(4);
-  for (int i = 0; i < 4; ++i) block.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+  block.append(4, '\0');
+  WriteLong(block, block.size() - 4, static_cast<uint32_t>(value));
 }
 
 int64_t PowerOfTen(int exponent) {
@@ -27,15 +29,13 @@ int64_t PowerOfTen(int exponent) {
   return p;
 }
 
-// Writes `value` into the parameter slot `index` of `meta` in `buffer`.
-void WriteParameter(IMessageMetadata* meta, FirebirdStatus& status, unsigned index,
-                    const FirebirdValue& value, unsigned char* buffer) {
-  const unsigned type = meta->getType(status.get(), index) & ~1u;
-  const unsigned length = meta->getLength(status.get(), index);
-  const int scale = meta->getScale(status.get(), index);
-  unsigned char* data = buffer + meta->getOffset(status.get(), index);
-  auto* null = reinterpret_cast<int16_t*>(buffer + meta->getNullOffset(status.get(), index));
-  status.Check("Parameter description");
+// Writes `value` into the parameter `index`, where its variable points.
+void WriteParameter(const XSQLVAR& var, unsigned index, const FirebirdValue& value) {
+  const int type = FirebirdSqlda::TypeOf(var);
+  const unsigned length = static_cast<unsigned short>(var.sqllen);
+  const int scale = var.sqlscale;
+  auto* data = reinterpret_cast<unsigned char*>(var.sqldata);
+  ISC_SHORT* null = var.sqlind;
   const std::string where = "parameter " + std::to_string(index + 1);
 
   if (std::holds_alternative<std::monostate>(value)) {
@@ -133,7 +133,7 @@ FirebirdSession::~FirebirdSession() {
 }
 
 std::unique_ptr<FirebirdSession> FirebirdSession::Create(const std::string& path, int pageSize) {
-  if (std::filesystem::exists(path)) throw DataError("The file " + path + " exists already");
+  if (std::filesystem::exists(platform::PathFromUtf8(path))) throw DataError("The file " + path + " exists already");
   auto client = FirebirdClient::Load();
   std::string items;
   AppendIntItem(items, isc_dpb_sql_dialect, static_cast<int32_t>(kDialect));
@@ -149,21 +149,17 @@ std::unique_ptr<FirebirdSession> FirebirdSession::Attach(const std::string& path
   return std::unique_ptr<FirebirdSession>(new FirebirdSession(client, std::move(attachment)));
 }
 
-ITransaction* FirebirdSession::Transaction() {
-  if (!transaction_) {
-    FirebirdStatus status(*client_);
-    ITransaction* t = attachment_.get()->startTransaction(status.get(), 0, nullptr);
-    status.Check("Cannot start a transaction");
-    transaction_ = FirebirdTransaction(client_, t);
-  }
-  return transaction_.get();
+FirebirdTransaction& FirebirdSession::Transaction() {
+  if (!transaction_) transaction_ = FirebirdStartTransaction(attachment_, {});
+  return transaction_;
 }
 
 void FirebirdSession::Exec(const std::string& sql) {
-  ITransaction* t = Transaction();
+  if (sql.size() > USHRT_MAX) throw DataError("Statement failed: the statement is too long");
+  FirebirdTransaction& transaction = Transaction();
   FirebirdStatus status(*client_);
-  attachment_.get()->execute(status.get(), t, static_cast<unsigned>(sql.size()), sql.c_str(), kDialect,
-                             nullptr, nullptr, nullptr, nullptr);
+  client_->Api().executeImmediate(status.get(), attachment_.get(), transaction.get(),
+                                  static_cast<unsigned short>(sql.size()), sql.c_str(), kDialect, nullptr);
   status.Check("Statement failed");
 }
 
@@ -172,30 +168,26 @@ void FirebirdSession::Commit() {
 }
 
 FirebirdSession::Prepared::Prepared(FirebirdSession& session, const std::string& sql)
-    : session_(session), sql_(sql) {
-  FirebirdStatus status(*session.client_);
-  IStatement* s = session.attachment_.get()->prepare(status.get(), session.Transaction(),
-                                                     static_cast<unsigned>(sql.size()), sql.c_str(), kDialect, 0);
-  status.Check("Cannot prepare a statement");
-  statement_ = FirebirdStatement(session.client_, s);
-  input_.reset(s->getInputMetadata(status.get()));
-  status.Check("Cannot describe a statement");
-  unsigned length = input_->getMessageLength(status.get());
-  status.Check("Cannot describe a statement");
-  buffer_.assign(length, 0);
+    : session_(session),
+      sql_(sql),
+      statement_(FirebirdPrepare(session.attachment_, session.Transaction(), sql, kDialect,
+                                 "Cannot prepare a statement")),
+      input_(FirebirdDescribeParameters(statement_, "Cannot describe a statement")) {
+  input_.PointInto(buffer_);
 }
 
 FirebirdSession::Prepared::~Prepared() = default;
 
 void FirebirdSession::Prepared::Run(const std::vector<FirebirdValue>& values) {
-  FirebirdStatus status(*session_.client_);
-  unsigned count = input_->getCount(status.get());
+  const auto count = static_cast<unsigned>(input_.Count());
   if (count != values.size()) {
     throw DataError("The statement takes " + std::to_string(count) + " values, " +
                     std::to_string(values.size()) + " given");
   }
-  for (unsigned i = 0; i < count; ++i) WriteParameter(input_.get(), status, i, values[i], buffer_.data());
-  statement_.get()->execute(status.get(), session_.Transaction(), input_.get(), buffer_.data(), nullptr, nullptr);
+  for (unsigned i = 0; i < count; ++i) WriteParameter(input_.Var(static_cast<int>(i)), i, values[i]);
+  FirebirdStatus status(*session_.client_);
+  session_.client_->Api().execute(status.get(), session_.Transaction().get(), statement_.get(), SQLDA_VERSION1,
+                                  input_.get());
   status.Check("Statement failed");
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A writing session on a Firebird database file, for building databases (the
 // test fixture and the sample generator): create or attach, run statements in
-// one transaction, bind parameters of prepared statements, commit.
+// one transaction, bind parameters of prepared statements, commit. Through the
+// client's classic calls, as the pedagogy store reads.
 
 #include <cstdint>
 #include <memory>
@@ -9,8 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "source/FirebirdClient.h"
 #include "common/RegionalSettings.h"
+#include "source/FirebirdClient.h"
+#include "source/FirebirdSqlda.h"
 
 namespace eleve {
 
@@ -47,13 +49,14 @@ class FirebirdSession {
     FirebirdSession& session_;
     std::string sql_;
     FirebirdStatement statement_;
-    FirebirdRef<Firebird::IMessageMetadata> input_;
+    FirebirdSqlda input_;  // the parameters, pointing into buffer_
     std::vector<unsigned char> buffer_;
   };
 
  private:
   FirebirdSession(std::shared_ptr<const FirebirdClient> client, FirebirdAttachment attachment);
-  Firebird::ITransaction* Transaction();
+  // The current transaction, started on demand.
+  FirebirdTransaction& Transaction();
 
   std::shared_ptr<const FirebirdClient> client_;
   FirebirdAttachment attachment_;

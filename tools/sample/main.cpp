@@ -6,12 +6,14 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "common/DataError.h"
 #include "SampleSource.h"
 #include "SampleTarget.h"
 #include "platform/FileSystem.h"
+#include "platform/Console.h"
 
 namespace eleve {
 
@@ -44,9 +46,9 @@ bool ParseNumber(std::string_view text, long long low, long long high, long long
 }
 
 // Fills options from the arguments; returns an error text, or empty when fine.
-std::string Parse(int argc, char** argv, Options& options, bool& help) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+std::string Parse(const std::vector<std::string>& arguments, Options& options, bool& help) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view arg = arguments[i];
     if (arg == "--help" || arg == "-h") {
       help = true;
       return {};
@@ -58,8 +60,8 @@ std::string Parse(int argc, char** argv, Options& options, bool& help) {
     if (arg != "--out" && arg != "--students" && arg != "--classes" && arg != "--seed") {
       return "unknown argument " + std::string(arg);
     }
-    if (i + 1 >= argc) return std::string(arg) + " needs a value";
-    const std::string_view value = argv[++i];
+    if (i + 1 >= arguments.size()) return std::string(arg) + " needs a value";
+    const std::string_view value = arguments[++i];
     long long n = 0;
     if (arg == "--out") {
       options.out = value;
@@ -83,30 +85,31 @@ std::string Parse(int argc, char** argv, Options& options, bool& help) {
 int Main(int argc, char** argv) {
   Options options;
   bool help = false;
-  const std::string error = Parse(argc, argv, options, help);
+  const std::string error = Parse(platform::Utf8Arguments(argc, argv), options, help);
   if (help) {
     std::fputs(kUsage, stdout);
     return 0;
   }
   if (!error.empty()) {
-    std::fprintf(stderr, "eleve-sample: %s\n\n%s", error.c_str(), kUsage);
+    platform::WriteText(stderr, "eleve-sample: " + error + "\n\n" + kUsage);
     return 2;
   }
   try {
     std::filesystem::create_directories(platform::PathFromUtf8(options.out));
     const std::string folder = platform::Utf8FromPath(std::filesystem::absolute(platform::PathFromUtf8(options.out)));
     const SampleSourceSummary summary = WriteSampleSource(folder + "/data.ib", options.source);
-    std::printf("%s/data.ib: %d classes, %d students, %d trimester rows\n", folder.c_str(), summary.classes,
-                summary.students, summary.trimesterRows);
+    platform::WriteText(stdout, folder + "/data.ib: " + std::to_string(summary.classes) + " classes, " +
+                                    std::to_string(summary.students) + " students, " +
+                                    std::to_string(summary.trimesterRows) + " trimester rows\n");
     SampleTargetOptions target;
     target.keyed = options.keyed;
     target.seed = options.source.seed;
     WriteSampleTarget(folder + "/ELEVE.DB", target);
-    std::printf("%s/ELEVE.DB: %d stale rows%s\n", folder.c_str(), target.staleRows,
-                options.keyed ? ", keyed on CODE_E" : "");
+    platform::WriteText(stdout, folder + "/ELEVE.DB: " + std::to_string(target.staleRows) + " stale rows" +
+                                    (options.keyed ? ", keyed on CODE_E" : "") + "\n");
     return 0;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "eleve-sample: %s\n", e.what());
+    platform::WriteText(stderr, std::string("eleve-sample: ") + e.what() + "\n");
     return 1;
   }
 }

@@ -5,22 +5,25 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "paradox/ParadoxReader.h"
 #include "RecordListing.h"
+#include "platform/Console.h"
 
 namespace eleve {
 
 int Main(int argc, char** argv) {
+  const std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
   std::string path;
   int count = 3;
   bool all = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (argument == "--all") {
       all = true;
-    } else if (argument == "--count" && i + 1 < argc) {
-      count = std::atoi(argv[++i]);
+    } else if (argument == "--count" && i + 1 < arguments.size()) {
+      count = std::atoi(arguments[++i].c_str());
     } else if (path.empty() && argument.rfind("--", 0) != 0) {
       path = argument;
     } else {
@@ -35,12 +38,10 @@ int Main(int argc, char** argv) {
   try {
     const ParadoxReader reader(path);
     const auto rows = reader.ReadRows();
-    std::printf("%s: %zu records\n\n", path.c_str(), rows.size());
-    const std::string listing =
-        all ? ListAllColumns(reader.FieldNames(), rows, count) : ListMainColumns(rows, count);
-    std::fputs(listing.c_str(), stdout);
+    platform::WriteText(stdout, path + ": " + std::to_string(rows.size()) + " records\n\n");
+    platform::WriteText(stdout, all ? ListAllColumns(reader.FieldNames(), rows, count) : ListMainColumns(rows, count));
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s\n", failure.what());
+    platform::WriteText(stderr, std::string(failure.what()) + "\n");
     return 1;
   }
   return 0;

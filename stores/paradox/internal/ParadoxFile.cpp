@@ -64,6 +64,9 @@ void FlushTableFamily(const std::string& tablePath) {
     if (!platform::IsRegularFile(path)) continue;
     std::string error;
     if (!platform::FlushFile(path, error)) throw DataError("Cannot write the table " + path + ": " + error);
+#ifdef ELEVE_WRITE_SEAM
+    if (auto* seam = ParadoxWriteSeam::Installed()) seam->AfterFlush(path);
+#endif
   }
 }
 

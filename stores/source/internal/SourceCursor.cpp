@@ -11,11 +11,11 @@
 
 namespace eleve {
 
-using namespace Firebird;
-
 namespace {
 
-constexpr unsigned kDialect = 1;
+constexpr unsigned short kDialect = 1;
+
+static_assert(SourceField::Value::kNameSize >= sizeof(XSQLVAR{}.sqlname), "a field keeps its column's whole name");
 
 std::string Upper(std::string_view text) { return AsciiUppered(text); }
 
@@ -46,23 +46,26 @@ std::string RewriteParameters(std::string_view sql, std::vector<std::string>& na
   return out;
 }
 
-std::vector<SourceColumn> Describe(IMessageMetadata* meta, FirebirdStatus& status, const std::string& context) {
-  std::vector<SourceColumn> columns;
-  const unsigned count = meta->getCount(status.get());
-  status.Check(context);
-  for (unsigned i = 0; i < count; ++i) {
-    SourceColumn c;
-    const char* alias = meta->getAlias(status.get(), i);
-    const char* field = meta->getField(status.get(), i);
-    c.name = Upper(alias != nullptr && *alias != '\0' ? alias : (field != nullptr ? field : ""));
-    c.type = meta->getType(status.get(), i) & ~1u;
-    c.subType = meta->getSubType(status.get(), i);
-    c.length = meta->getLength(status.get(), i);
-    c.scale = meta->getScale(status.get(), i);
-    c.charset = meta->getCharSet(status.get(), i);
-    c.offset = meta->getOffset(status.get(), i);
-    c.nullOffset = meta->getNullOffset(status.get(), i);
-    status.Check(context);
+// The columns of the described area, each with its place in a row buffer.
+std::vector<SourceColumnType> Describe(const FirebirdSqlda& area, const std::vector<FirebirdSqlda::Place>& places) {
+  std::vector<SourceColumnType> columns;
+  columns.reserve(static_cast<size_t>(area.Count()));
+  for (int i = 0; i < area.Count(); ++i) {
+    const XSQLVAR& var = area.Var(i);
+    SourceColumnType c;
+    const bool aliased = var.aliasname_length > 0;
+    const std::string_view name(aliased ? var.aliasname : var.sqlname,
+                                static_cast<size_t>(std::clamp<int>(aliased ? var.aliasname_length : var.sqlname_length,
+                                                                    0, sizeof var.sqlname)));
+    c.name = Upper(name);
+    c.type = FirebirdSqlda::TypeOf(var);
+    c.subType = var.sqlsubtype;
+    c.length = static_cast<unsigned short>(var.sqllen);
+    c.scale = var.sqlscale;
+    // A text's sub-type holds its character set in the low byte, its collation above.
+    c.charset = c.type == SQL_TEXT || c.type == SQL_VARYING ? static_cast<unsigned>(var.sqlsubtype) & 0xFF : 0;
+    c.offset = places[static_cast<size_t>(i)].offset;
+    c.nullOffset = places[static_cast<size_t>(i)].nullOffset;
     columns.push_back(std::move(c));
   }
   return columns;
@@ -75,10 +78,10 @@ T Load(const unsigned char* p) {
   return v;
 }
 
-// The bytes a value of the column takes in a message.
-unsigned RawSize(const SourceColumn& c, const unsigned char* data) {
-  if (c.type == SQL_VARYING) return 2 + Load<uint16_t>(data);
-  return c.length;
+// The bytes a value of the column takes in a row.
+unsigned RawSize(const SourceColumnType& c, const unsigned char* data) {
+  if (c.type == SQL_VARYING) return 2u + Load<uint16_t>(data);
+  return static_cast<unsigned>(c.length);
 }
 
 }  // namespace
@@ -106,8 +109,6 @@ void SourceCursor::Detach(bool databaseGone) {
 
 void SourceCursor::Release() {
   cursor_.End();
-  input_.reset();
-  output_.reset();
   statement_.End();
 }
 
@@ -121,28 +122,44 @@ void SourceCursor::Close() {
 
 void SourceCursor::Prepare() {
   SourceDatabase::Impl& db = db_->impl();
-  FirebirdStatus status(*db.client);
-  IStatement* s = db.attachment.get()->prepare(status.get(), db.transaction.get(),
-                                               static_cast<unsigned>(sql_.size()), sql_.c_str(), kDialect,
-                                               IStatement::PREPARE_PREFETCH_METADATA);
-  status.Check(name_);
-  statement_ = FirebirdStatement(db.client, s);
-  output_.reset(s->getOutputMetadata(status.get()));
-  status.Check(name_);
-  input_.reset(s->getInputMetadata(status.get()));
-  status.Check(name_);
-  columns_ = Describe(output_.get(), status, name_);
-  inputColumns_ = Describe(input_.get(), status, name_);
-  if (inputColumns_.size() != parameterNames_.size()) {
-    throw DataError(name_ + ": the statement has " + std::to_string(inputColumns_.size()) + " parameters, " +
+  statement_ = FirebirdPrepare(db.attachment, db.transaction, sql_, kDialect, name_);
+  const FirebirdSqlda described = FirebirdDescribeColumns(statement_, name_);
+  parameters_ = FirebirdDescribeParameters(statement_, name_);
+  if (static_cast<size_t>(parameters_.Count()) != parameterNames_.size()) {
+    throw DataError(name_ + ": the statement has " + std::to_string(parameters_.Count()) + " parameters, " +
                     std::to_string(parameterNames_.size()) + " named");
   }
+  for (int i = 0; i < 2; ++i) {
+    output_[i] = described.Copy();
+    const std::vector<FirebirdSqlda::Place> places = output_[i].PointInto(rows_[i]);
+    if (i == 0) columns_ = Describe(described, places);
+  }
+  current_ = 0;
   byName_.clear();
   for (size_t i = 0; i < columns_.size(); ++i) byName_.emplace(columns_[i].name, i);  // the first of a name wins
-  const unsigned length = output_->getMessageLength(status.get());
-  status.Check(name_);
-  row_.assign(length, 0);
-  next_.assign(length, 0);
+  ++preparation_;
+}
+
+void SourceCursor::Bind(const std::vector<SourceParameterValue>& parameters) {
+  input_ = parameters_.Copy();
+  // Each parameter keeps the type of the master column it comes from; a
+  // NULL one keeps the type the statement gives it.
+  for (int i = 0; i < input_.Count(); ++i) {
+    const SourceParameterValue& p = parameters[static_cast<size_t>(i)];
+    if (p.isNull) continue;
+    XSQLVAR& var = input_.Var(i);
+    var.sqltype = static_cast<ISC_SHORT>(p.column.type);
+    var.sqlsubtype = static_cast<ISC_SHORT>(p.column.subType);
+    var.sqllen = static_cast<ISC_SHORT>(p.column.length);
+    var.sqlscale = static_cast<ISC_SHORT>(p.column.scale);
+  }
+  input_.PointInto(inputBuffer_);
+  for (int i = 0; i < input_.Count(); ++i) {
+    const SourceParameterValue& p = parameters[static_cast<size_t>(i)];
+    XSQLVAR& var = input_.Var(i);
+    *var.sqlind = p.isNull ? -1 : 0;
+    if (!p.isNull) std::memcpy(var.sqldata, p.bytes.data(), std::min<size_t>(p.bytes.size(), FirebirdSqlda::ValueSize(var)));
+  }
 }
 
 void SourceCursor::Run(const std::vector<SourceParameterValue>& parameters) {
@@ -153,40 +170,12 @@ void SourceCursor::Run(const std::vector<SourceParameterValue>& parameters) {
   Close();
   if (!statement_) Prepare();
 
+  if (!parameters.empty()) Bind(parameters);
   FirebirdStatus status(*db.client);
-  FirebirdRef<IMessageMetadata> inputMeta;
-  std::vector<unsigned char> inputBuffer;
-  if (!parameters.empty()) {
-    // Each parameter keeps the type of the master column it comes from.
-    FirebirdRef<IMetadataBuilder> builder(input_->getBuilder(status.get()));
-    status.Check(name_);
-    for (unsigned i = 0; i < parameters.size(); ++i) {
-      const SourceParameterValue& p = parameters[i];
-      if (p.isNull) continue;
-      builder->setType(status.get(), i, p.column.type | 1u);
-      builder->setSubType(status.get(), i, p.column.subType);
-      builder->setLength(status.get(), i, p.column.length);
-      builder->setCharSet(status.get(), i, p.column.charset);
-      builder->setScale(status.get(), i, p.column.scale);
-      status.Check(name_);
-    }
-    inputMeta.reset(builder->getMetadata(status.get()));
-    status.Check(name_);
-    inputBuffer.assign(inputMeta->getMessageLength(status.get()), 0);
-    status.Check(name_);
-    for (unsigned i = 0; i < parameters.size(); ++i) {
-      const SourceParameterValue& p = parameters[i];
-      auto* null = reinterpret_cast<int16_t*>(inputBuffer.data() + inputMeta->getNullOffset(status.get(), i));
-      unsigned offset = inputMeta->getOffset(status.get(), i);
-      status.Check(name_);
-      *null = p.isNull ? -1 : 0;
-      if (!p.isNull) std::memcpy(inputBuffer.data() + offset, p.bytes.data(), p.bytes.size());
-    }
-  }
-  IResultSet* rs = statement_.get()->openCursor(status.get(), db.transaction.get(), inputMeta.get(),
-                                                inputBuffer.empty() ? nullptr : inputBuffer.data(), output_.get(), 0);
+  db.client->Api().execute(status.get(), db.transaction.get(), statement_.get(), SQLDA_VERSION1,
+                           parameters.empty() ? nullptr : input_.get());
   status.Check(name_);
-  cursor_ = FirebirdCursor(db.client, rs);
+  cursor_ = FirebirdCursor(db.client, statement_.value());
   bound_ = parameters;
   open_ = true;
   Fetch();
@@ -194,30 +183,25 @@ void SourceCursor::Run(const std::vector<SourceParameterValue>& parameters) {
 
 bool SourceCursor::Fetch() {
   if (!open_ || exhausted_) return false;
-  FirebirdStatus status(*db_->impl().client);
-  const int result = cursor_.get()->fetchNext(status.get(), next_.data());
-  status.Check(name_);
-  if (result != IStatus::RESULT_OK) {
+  const FirebirdClient& client = *db_->impl().client;
+  FirebirdStatus status(client);
+  const int next = current_ ^ 1;
+  const ISC_STATUS result = client.Api().fetch(status.get(), cursor_.get(), SQLDA_VERSION1, output_[next].get());
+  // 100: no row is left.
+  if (result == 100) {
     exhausted_ = true;
     return false;
   }
-  row_.swap(next_);
+  status.Check(name_);
+  current_ = next;
   hasRow_ = true;
   ++position_;
   return true;
 }
 
 std::optional<size_t> SourceCursor::FindColumn(std::string_view name) const {
-  // Column names are short: upper-cased on the stack, as every read asks.
-  char buffer[64];
-  if (name.size() > sizeof buffer) {
-    auto it = byName_.find(Upper(name));
-    if (it == byName_.end()) return std::nullopt;
-    return it->second;
-  }
-  for (size_t i = 0; i < name.size(); ++i)
-    buffer[i] = AsciiUpper(name[i]);
-  auto it = byName_.find(std::string_view(buffer, name.size()));
+  // Asked once per column and statement (the run names its columns once).
+  auto it = byName_.find(Upper(name));
   if (it == byName_.end()) return std::nullopt;
   return it->second;
 }
@@ -231,9 +215,9 @@ size_t SourceCursor::ColumnIndex(std::string_view column) const {
 SourceParameterValue SourceCursor::ParameterValue(size_t index) const {
   SourceParameterValue out;
   if (!hasRow_) return out;
-  const SourceColumn& c = columns_[index];
-  if (Load<int16_t>(row_.data() + c.nullOffset) != 0) return out;
-  const unsigned char* data = row_.data() + c.offset;
+  const SourceColumnType& c = columns_[index];
+  if (Load<int16_t>(Row() + c.nullOffset) != 0) return out;
+  const unsigned char* data = Row() + c.offset;
   out.isNull = false;
   out.column = c;
   out.bytes.assign(reinterpret_cast<const char*>(data), RawSize(c, data));
@@ -241,64 +225,66 @@ SourceParameterValue SourceCursor::ParameterValue(size_t index) const {
 }
 
 SourceField SourceCursor::Field(size_t index) const {
-  auto value = std::make_shared<SourceField::Value>();
-  const SourceColumn& c = columns_[index];
-  value->column = c.name;
-  if (!hasRow_ || Load<int16_t>(row_.data() + c.nullOffset) != 0) return SourceField(std::move(value));
+  SourceField field;
+  SourceField::Value& value = field.value_;
+  const SourceColumnType& c = columns_[index];
+  value.columnLength = static_cast<uint8_t>(std::min(c.name.size(), SourceField::Value::kNameSize));
+  std::memcpy(value.column, c.name.data(), value.columnLength);
+  if (!hasRow_ || Load<int16_t>(Row() + c.nullOffset) != 0) return field;
   using Kind = SourceField::Value::Kind;
-  const unsigned char* data = row_.data() + c.offset;
+  const unsigned char* data = Row() + c.offset;
   switch (c.type) {
     case SQL_TEXT:
     case SQL_VARYING: {
       std::string_view bytes = c.type == SQL_TEXT
-                                   ? std::string_view(reinterpret_cast<const char*>(data), c.length)
+                                   ? std::string_view(reinterpret_cast<const char*>(data), static_cast<size_t>(c.length))
                                    : std::string_view(reinterpret_cast<const char*>(data) + 2, Load<uint16_t>(data));
-      value->kind = Kind::kText;
-      value->text = db_->impl().decoder.Decode(c.charset, bytes);
+      value.kind = Kind::kText;
+      value.text = db_->impl().decoder.Decode(c.charset, bytes);
       break;
     }
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64:
-      value->integer = c.type == SQL_SHORT  ? Load<int16_t>(data)
+      value.integer = c.type == SQL_SHORT  ? Load<int16_t>(data)
                        : c.type == SQL_LONG ? Load<int32_t>(data)
                                             : Load<int64_t>(data);
-      value->scale = c.scale;
-      value->kind = c.scale == 0 ? Kind::kInteger : Kind::kScaled;
+      value.scale = c.scale;
+      value.kind = c.scale == 0 ? Kind::kInteger : Kind::kScaled;
       break;
     case SQL_FLOAT:
-      value->kind = Kind::kFloat;
-      value->real = Load<float>(data);
+      value.kind = Kind::kFloat;
+      value.real = Load<float>(data);
       break;
     case SQL_DOUBLE:
     case SQL_D_FLOAT:
-      value->kind = Kind::kFloat;
-      value->real = Load<double>(data);
+      value.kind = Kind::kFloat;
+      value.real = Load<double>(data);
       break;
     case SQL_TIMESTAMP:
-      value->kind = Kind::kTimestamp;
-      value->date = FirebirdCivilFromDays(Load<int32_t>(data));
-      FirebirdSetTime(value->date, Load<uint32_t>(data + 4));
+      value.kind = Kind::kTimestamp;
+      value.date = FirebirdCivilFromDays(Load<int32_t>(data));
+      FirebirdSetTime(value.date, Load<uint32_t>(data + 4));
       break;
     case SQL_TYPE_DATE:
-      value->kind = Kind::kDate;
-      value->date = FirebirdCivilFromDays(Load<int32_t>(data));
+      value.kind = Kind::kDate;
+      value.date = FirebirdCivilFromDays(Load<int32_t>(data));
       break;
     case SQL_TYPE_TIME:
-      value->kind = Kind::kTime;
-      value->date = CivilDateTime{1899, 12, 30};
-      FirebirdSetTime(value->date, Load<uint32_t>(data));
+      value.kind = Kind::kTime;
+      value.date = CivilDateTime{1899, 12, 30};
+      FirebirdSetTime(value.date, Load<uint32_t>(data));
       break;
     case SQL_BOOLEAN:
-      value->kind = Kind::kBoolean;
-      value->integer = *data != 0 ? 1 : 0;
+      value.kind = Kind::kBoolean;
+      value.integer = *data != 0 ? 1 : 0;
       break;
     default:
-      value->kind = Kind::kUnsupported;
-      value->sqlType = c.type;
+      value.kind = Kind::kUnsupported;
+      value.sqlType = static_cast<unsigned>(c.type);
       break;
   }
-  return SourceField(std::move(value));
+  return field;
 }
 
 }  // namespace eleve

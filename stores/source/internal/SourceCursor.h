@@ -1,7 +1,8 @@
 #pragma once
 // One statement of the pedagogy database with its current row: prepared once
-// per connection, run with parameters, its rows streamed one at a time into
-// a buffer; the common part of the datasets and of the count query.
+// per connection, run with parameters, its rows fetched one at a time into
+// one of two buffers (the current row stays whole while the next is fetched);
+// the common part of the datasets and of the count query.
 
 #include <cstdint>
 #include <functional>
@@ -12,17 +13,19 @@
 #include <vector>
 
 #include "source/FirebirdClient.h"
+#include "source/FirebirdSqlda.h"
 #include "source/SourceDatabase.h"
 
 namespace eleve {
 
-// The description of one column of a result row.
-struct SourceColumn {
-  std::string name;  // as selected, without table alias, upper case
-  unsigned type = 0;  // SQL_* without the nullable bit
-  int subType = 0;
-  unsigned length = 0;
-  int scale = 0;
+// The description of one column of a result row, as the client gives it,
+// and where its value and NULL indicator sit in a row buffer.
+struct SourceColumnType {
+  std::string name;   // as selected, without table alias, upper case
+  int type = 0;       // SQL_* without the nullable bit (sqltype)
+  int subType = 0;    // sqlsubtype: a text's character set and collation
+  int length = 0;     // sqllen: a VARYING's longest text, without its length word
+  int scale = 0;      // sqlscale
   unsigned charset = 0;
   unsigned offset = 0;
   unsigned nullOffset = 0;
@@ -31,7 +34,7 @@ struct SourceColumn {
 // A parameter value taken from a master's row: NULL or the column's raw bytes.
 struct SourceParameterValue {
   bool isNull = true;
-  SourceColumn column;      // the master column it came from (valid when !isNull)
+  SourceColumnType column;  // the master column it came from (valid when !isNull)
   std::string bytes;        // the raw value as the client keeps it
   bool operator==(const SourceParameterValue& o) const { return isNull == o.isNull && bytes == o.bytes; }
 };
@@ -69,6 +72,9 @@ class SourceCursor {
   // The column of this name, matched without regard to letter case, or
   // nothing; the columns are known once the statement has been prepared.
   std::optional<size_t> FindColumn(std::string_view name) const;
+  // Counts the statement's preparations: column positions found under one
+  // count hold until it changes. 0 before the first.
+  uint64_t Preparation() const { return preparation_; }
   // FindColumn or DataError "<name>: Field '<column>' not found".
   size_t ColumnIndex(std::string_view column) const;
   // The current row's value of a column (NULL when there is no current row).
@@ -82,7 +88,9 @@ class SourceCursor {
 
  private:
   void Prepare();
-  std::string DescribeContext() const;
+  // The values of the parameters put into the input area and its buffer.
+  void Bind(const std::vector<SourceParameterValue>& parameters);
+  const unsigned char* Row() const { return rows_[current_].data(); }
 
   SourceDatabase* db_;
   std::string name_;
@@ -90,10 +98,13 @@ class SourceCursor {
   std::vector<std::string> parameterNames_;
 
   FirebirdStatement statement_;
-  FirebirdRef<Firebird::IMessageMetadata> output_;
-  FirebirdRef<Firebird::IMessageMetadata> input_;
-  std::vector<SourceColumn> inputColumns_;
-  std::vector<SourceColumn> columns_;
+  uint64_t preparation_ = 0;
+  // The parameters as described, and the area sent with a run (their types
+  // taken from the master's columns) with its buffer.
+  FirebirdSqlda parameters_;
+  FirebirdSqlda input_;
+  std::vector<unsigned char> inputBuffer_;
+  std::vector<SourceColumnType> columns_;
   // Upper-case name -> column, looked up without making a string.
   struct NameHash {
     using is_transparent = void;
@@ -102,8 +113,12 @@ class SourceCursor {
   std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> byName_;
 
   FirebirdCursor cursor_;
-  std::vector<unsigned char> row_;
-  std::vector<unsigned char> next_;
+  // Two row buffers, each with its output area pointing into it: the fetch
+  // fills the one that is not current, so a fetch past the last row leaves
+  // the current row as it was.
+  FirebirdSqlda output_[2];
+  std::vector<unsigned char> rows_[2];
+  int current_ = 0;
   std::vector<SourceParameterValue> bound_;
   bool open_ = false;
   bool hasRow_ = false;

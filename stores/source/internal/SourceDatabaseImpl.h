@@ -9,7 +9,6 @@
 
 #include "source/FirebirdClient.h"
 #include "source/FirebirdText.h"
-#include "common/RegionalSettings.h"
 #include "source/SourceDatabase.h"
 
 namespace eleve {
@@ -23,20 +22,6 @@ struct SourceDatabase::Impl {
   FirebirdTransaction transaction;
   std::vector<SourceCursor*> cursors;  // every statement made on this connection
   FirebirdTextDecoder decoder;
-};
-
-// The value of one column as read from a row, before it is turned into text,
-// a number or an integer.
-struct SourceField::Value {
-  enum class Kind { kNull, kText, kInteger, kScaled, kFloat, kDate, kTime, kTimestamp, kBoolean, kUnsupported };
-  Kind kind = Kind::kNull;
-  std::string text;      // kText: UTF-8, as stored (blanks kept)
-  int64_t integer = 0;   // kInteger, kBoolean; kScaled: integer * 10^scale
-  int scale = 0;
-  double real = 0;       // kFloat
-  CivilDateTime date{};  // kDate, kTime, kTimestamp
-  unsigned sqlType = 0;  // kUnsupported: the client's type number
-  std::string column;    // the column's name, for failure texts
 };
 
 }  // namespace eleve
