@@ -7,9 +7,7 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -17,11 +15,9 @@
 
 #include "ChildProcess.h"
 #include "CommandLine.h"
-#include "paradox/ParadoxReader.h"
 #include "platform/FileSystem.h"
 #include "RunTestSupport.h"
 #include "SampleSource.h"
-#include "SampleTarget.h"
 #include "SourceFixture.h"
 #include "TempDir.h"
 
@@ -75,7 +71,7 @@ struct School {
       fixture.AddClass(1, 20, "4م1", std::vector<std::string>(13, "فلسفة"));
       for (int id = 1; id <= 3; ++id) fixture.AddStudent(PlainStudent(id, id, 20));
     }
-    WriteSampleTarget(target, SampleTargetOptions{});
+    WriteStudentTable(target);
   }
 };
 
@@ -91,11 +87,6 @@ ChildResult RunCommand(const std::vector<std::string>& arguments,
                        const std::function<void(const std::string&, ChildId)>& onErrorLine = {},
                        const std::string& program = CommandPath()) {
   return RunChild(program, arguments, environment, onErrorLine);
-}
-
-std::string TableBytes(const std::string& path) {
-  std::ifstream in(platform::PathFromUtf8(path), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // True when this program runs under wine rather than on Windows itself.
@@ -175,7 +166,7 @@ TEST(WindowsCommand, CtrlCStopsTheRunBetweenRecords) {
   options.students = 4000;
   options.classes = 8;
   WriteSampleSource(source, options);
-  WriteSampleTarget(target, SampleTargetOptions{});
+  WriteStudentTable(target);
   bool sent = false;
   std::vector<std::string> lines;
   const ChildResult result =
@@ -194,7 +185,7 @@ TEST(WindowsCommand, CtrlCStopsTheRunBetweenRecords) {
   const int written = std::stoi(counts.substr(8));
   EXPECT_LT(written, options.students);
   // Every record the command reports is in the table, complete.
-  const std::vector<ParadoxRow> rows = ParadoxReader(target).ReadRows();
+  const std::vector<ParadoxRow> rows = TargetRows(target);
   ASSERT_EQ(static_cast<int>(rows.size()), written);
   if (!rows.empty()) {
     EXPECT_TRUE(rows.back().Text("CODE_E").has_value());
@@ -209,7 +200,7 @@ TEST(WindowsCommand, ATableHeldOpenElsewhereGivesMessageC) {
   for (const bool check : {false, true}) {
     SCOPED_TRACE(check ? "--check" : "run");
     School school;
-    const std::string before = TableBytes(school.target);
+    const std::string before = FileBytes(school.target);
     ChildResult result;
     {
       const HANDLE held = CreateFileW(platform::PathFromUtf8(school.target).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
@@ -223,7 +214,7 @@ TEST(WindowsCommand, ATableHeldOpenElsewhereGivesMessageC) {
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(WithoutCarriageReturns(result.err), MessageLines(kMessageC));
     EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(TableBytes(school.target) == before) << "the student table was changed";
+    EXPECT_TRUE(FileBytes(school.target) == before) << "the student table was changed";
   }
 }
 
@@ -276,7 +267,7 @@ TEST(WindowsCommand, NoClientLibraryGivesMessageDAndNamesWhatWasTried) {
 
   const DisabledLibraries noClient(programName, {L"fbclient", L"gds32"});
   School school;
-  const std::string before = TableBytes(school.target);
+  const std::string before = FileBytes(school.target);
   const ChildResult missing =
       RunCommand({"--source", school.source, "--target", school.target}, kEnvironment, {}, programPath);
   const std::string err = WithoutCarriageReturns(missing.err);
@@ -285,7 +276,7 @@ TEST(WindowsCommand, NoClientLibraryGivesMessageDAndNamesWhatWasTried) {
   EXPECT_EQ(err.rfind(MessageLines(kMessageD), 0), 0u) << err;
   for (const char* name : {"fbclient.dll", "gds32.dll"})
     EXPECT_NE(err.find(name), std::string::npos) << name << "\n" << err;
-  EXPECT_TRUE(TableBytes(school.target) == before) << "the student table was changed";
+  EXPECT_TRUE(FileBytes(school.target) == before) << "the student table was changed";
 }
 
 // A path with a drive letter names a file of this machine, whichever drive it
