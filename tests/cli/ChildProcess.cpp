@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -44,7 +45,7 @@ class Pipe {
 
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& arguments,
                      const std::map<std::string, std::string>& environment,
-                     const std::function<void(const std::string&, pid_t)>& onErrorLine) {
+                     const std::function<void(const std::string&, ChildId)>& onErrorLine) {
   // Everything the child needs is prepared before fork.
   std::vector<std::string> env = MergedEnvironment(environment);
   std::vector<char*> envp = ExecPointers(env);
@@ -103,5 +104,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   else if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
   return result;
 }
+
+bool StopChild(ChildId child) { return kill(static_cast<pid_t>(child), SIGINT) == 0; }
 
 }  // namespace eleve
