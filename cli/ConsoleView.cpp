@@ -79,6 +79,11 @@ void ConsoleView::SourceNotOpened() {
   }
 }
 
+void ConsoleView::ClientLibraryMissing(const std::string& tried) {
+  Write("لا توجد مكتبة زبون قاعدة البيانات (fbclient.dll أو gds32.dll لبرنامج InterBase أو Firebird) حيث بحثت عنها: " +
+        tried + "\n");
+}
+
 void ConsoleView::SourceEngineBlocked(const std::string& lockFolder) {
   Write("محرك قواعد البيانات ينتظر ملفات القفل في " + lockFolder +
         " ولا يجيب: قد تحجزها عملية أوقفت أو علقت. أغلق كل برنامج يستعمل المحرك، فإن بقي الانتظار فاحذف هذا المجلد\n");

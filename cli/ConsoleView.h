@@ -45,6 +45,7 @@ class ConsoleView : public RunView {
   void SourceRestoring(int linesReported) override;
   // Adds the line that names an on-disk structure the engine cannot open.
   void SourceNotOpened() override;
+  void ClientLibraryMissing(const std::string& tried) override;
   void SourceEngineBlocked(const std::string& lockFolder) override;
 
   bool MessageShown() const { return messageShown_; }

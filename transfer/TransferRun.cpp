@@ -13,6 +13,7 @@
 #include "SourceCopy.h"
 #include "Streams.h"
 #include "Utf8Text.h"
+#include "source/FirebirdClient.h"
 
 namespace eleve {
 
@@ -160,6 +161,10 @@ void TransferRun::StartRequest(bool writing) {
     engineLeftWaiting_ = true;
     Show(view_, kMessageD);
     view_.SourceEngineBlocked(blocked.LockFolder());
+    return;
+  } catch (const ClientLibraryMissing& missing) {
+    Show(view_, kMessageD);
+    view_.ClientLibraryMissing(missing.Tried());
     return;
   } catch (const std::exception&) {
     Show(view_, kMessageD);

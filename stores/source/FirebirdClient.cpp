@@ -49,7 +49,7 @@ std::shared_ptr<const FirebirdClient> FirebirdClient::Load(const std::vector<std
   std::string tried;
   std::unique_ptr<platform::SharedLibrary> library = platform::SharedLibrary::LoadFirst(names, tried);
   if (!library) {
-    throw DataError("Cannot load the database client library (tried " + Joined(names, ", ") + "): " + tried);
+    throw ClientLibraryMissing("tried " + Joined(names, ", ") + ": " + tried);
   }
   FirebirdApi api;
   std::vector<std::string> missing;

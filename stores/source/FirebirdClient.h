@@ -12,7 +12,20 @@
 #include <utility>
 #include <vector>
 
+#include "common/DataError.h"
+
 namespace eleve {
+
+// No client library loads: names each place tried and what the system said.
+class ClientLibraryMissing : public DataError {
+ public:
+  explicit ClientLibraryMissing(std::string tried)
+      : DataError("Cannot load the database client library: " + tried), tried_(std::move(tried)) {}
+  const std::string& Tried() const { return tried_; }
+
+ private:
+  std::string tried_;
+};
 
 namespace platform {
 class SharedLibrary;

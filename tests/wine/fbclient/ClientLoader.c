@@ -65,6 +65,25 @@ static void PrepareConfigFolder(void) {
   }
 }
 
+/* The Linux client closes every connection when the process gets SIGINT (a
+   Unix handler of its own), and wine turns the console's Ctrl-C into a
+   SIGINT: a Windows client never reacts so. The forwarder declines a
+   shutdown that a signal asks for, so that the program's own console handler
+   stops the run, as it does on Windows. */
+static int DeclineSignalShutdown(const int reason, const int mask, void* arg) {
+  (void)mask;
+  (void)arg;
+  return reason == fb_shutrsn_signal ? 1 : 0;
+}
+
+static void KeepConnectionsOnSignals(void* library) {
+  typedef ISC_STATUS (*ShutdownCallback)(ISC_STATUS*, FB_SHUTDOWN_CALLBACK, const int, void*);
+  ShutdownCallback add;
+  *(void**)&add = dlsym(library, "fb_shutdown_callback");
+  ISC_STATUS status[20] = {0};
+  if (add != NULL) add(status, DeclineSignalShutdown, fb_shut_confirmation, NULL);
+}
+
 static int LoadNativeClient(void) {
   PrepareLockFolder();
   PrepareConfigFolder();
@@ -84,6 +103,7 @@ static int LoadNativeClient(void) {
   }
   NATIVE_CALLS(RESOLVE)
 #undef RESOLVE
+  if (complete) KeepConnectionsOnSignals(library);
   return complete;
 }
 
