@@ -64,11 +64,14 @@ for source in "$source_dir"/fbclient/*.c; do
   winegcc "${cflags[@]}" -c -o "$objects/$(basename "$source" .c).o" "$source"
 done
 
-# One library under both names the Windows build looks for.
+# One library under both names the Windows build looks for; its export
+# table (names, calling conventions, the forwarding functions) is
+# fbclient/fbclient.exports, in winebuild's own format, handed to winebuild
+# as it stands.
+exports="$source_dir/fbclient/fbclient.exports"
 for name in fbclient gds32; do
-  cp "$source_dir/fbclient/fbclient.spec" "$objects/$name.spec"
-  winegcc -m"$bits" -shared -o "$out/$name.dll.so" "$objects/$name.spec" "$objects"/*.o
-  winebuild -m"$bits" --dll --fake-module -E "$objects/$name.spec" -F "$name.dll" -o "$out/$name.dll"
+  winegcc -m"$bits" -shared -Wb,-E,"$exports" -Wb,-F,"$name.dll" -o "$out/$name.dll.so" "$objects"/*.o
+  winebuild -m"$bits" --dll --fake-module -E "$exports" -F "$name.dll" -o "$out/$name.dll"
 done
 
 "$mingw" -std=c++20 -O2 -Wall -Wextra -Wno-deprecated-declarations -static -I"$out/include" \
