@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
+#include <vector>
 
 #include "SampleSource.h"
 #include "SourceTestData.h"
 #include "SubjectNames.h"
-#include "RunCommand.h"
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 namespace eleve {
@@ -108,10 +110,14 @@ TEST(SampleSource, TheSameSeedMakesTheSameNames) {
   EXPECT_NE(firstNames(4), a);
 }
 
-// Runs the program with arguments; returns its exit code and its output.
+// Runs the program with arguments (separated by blanks); returns its exit
+// code and everything it wrote.
 std::pair<int, std::string> RunSample(const std::string& arguments) {
-  const std::string command = std::string(ELEVE_SAMPLE_PROGRAM) + " " + arguments;
-  return RunCommand(command);
+  std::vector<std::string> words;
+  std::istringstream split(arguments);
+  for (std::string word; split >> word;) words.push_back(word);
+  const ChildResult result = RunChild(ELEVE_SAMPLE_PROGRAM, words, {});
+  return {result.exitCode, result.out + result.err};
 }
 
 TEST(SampleProgram, ArgumentsAreCheckedAndUsageShown) {
