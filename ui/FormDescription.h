@@ -36,6 +36,13 @@ inline constexpr FormColour kFormWhite{0xFF, 0xFF, 0xFF};  // the forms' backgro
 inline constexpr FormColour kFormPanel{0xF0, 0xF0, 0xF0};  // the bottom strip (15790320)
 inline constexpr FormColour kFormTitle{0x18, 0x73, 0xCD};  // bold titles (13464344)
 inline constexpr FormColour kFormLine{0xE6, 0xE6, 0xE6};   // the one-pixel line (15132390)
+// Bitmap buttons where no visual style draws them: flat, in this face and
+// frame, lit up while the mouse is over them. Each picture is a strip of two
+// squares side by side, the normal one first, the disabled one second.
+inline constexpr FormColour kButtonFace{0xF4, 0xF4, 0xF0};   // 15791348
+inline constexpr FormColour kButtonFrame{0x00, 0x3C, 0x74};  // 7617536
+inline constexpr int kButtonPictureSide = 16;
+inline constexpr int kFormPictureSide = 48;  // the forms' pictures
 inline constexpr int kFormFontHeight = 11;   // Tahoma 8 pt: every control unless told otherwise
 inline constexpr int kTitleFontHeight = 15;  // Tahoma bold 11 pt: the titles
 
