@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "FormLook.h"
+#include "MainForm.h"
 #include "Pictures.h"
 #include "Unit3.h"
 
@@ -19,19 +20,16 @@ const QColor kPanelColour = ToQColor(kFormPanel);
 const QColor kTitleColour = ToQColor(kFormTitle);
 const QColor kLineColour = ToQColor(kFormLine);
 
-constexpr int kClientWidth = 439;
-constexpr int kClientHeight = 367;
-constexpr int kOuterMinWidth = 300;
-constexpr int kOuterMinHeight = 355;
+constexpr const MainFormDescription& kForm = kMainForm;
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A label of fixed size whose text stands against its right edge.
-QLabel* FixedLabel(QWidget* parent, const QRect& geometry, const char* caption, bool wrap) {
+QLabel* FixedLabel(QWidget* parent, const FormControl& control, bool wrap) {
   auto* label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
-  label->setGeometry(geometry);
-  label->setText(Text(caption));
+  label->setGeometry(ToQRect(control.box));
+  label->setText(Text(control.text));
   label->setWordWrap(wrap);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
@@ -39,76 +37,71 @@ QLabel* FixedLabel(QWidget* parent, const QRect& geometry, const char* caption, 
 
 }  // namespace
 
-QString MainWindowView::TargetFilter() { return Text("eleve.db ([eE][lL][eE][vV][eE].[dD][bB])"); }
-QString MainWindowView::SourceFilter() { return Text("*.Ib (*.[iI][bB])"); }
+QString MainWindowView::TargetFilter() { return Text(kForm.targetFilter); }
+QString MainWindowView::SourceFilter() { return Text(kForm.sourceFilter); }
 
 MainWindowView::MainWindowView(QWidget* parent) : QWidget(parent, Qt::Window) {
-  setWindowTitle(Text("نقل المعطيات .."));
+  setWindowTitle(Text(kForm.caption));
   setLayoutDirection(Qt::RightToLeft);
-  setFont(FormFont(11));
+  setFont(FormFont(kFormFontHeight));
   PaintBackground(this, kWhite);
-  resize(kClientWidth, kClientHeight);
-  setMinimumSize(kOuterMinWidth, kOuterMinHeight);
+  resize(kForm.clientWidth, kForm.clientHeight);
+  setMinimumSize(kForm.minOuterWidth, kForm.minOuterHeight);
   anchors_ = new AnchorKeeper(this);
-  const int spread = AnchorKeeper::Left | AnchorKeeper::Top | AnchorKeeper::Right;
 
   Image1 = new QLabel(this);
-  Image1->setGeometry(383, 16, 48, 48);
+  Image1->setGeometry(ToQRect(kForm.Image1.box));
   Image1->setPixmap(TransferPicture());
-  anchors_->Keep(Image1, AnchorKeeper::Top | AnchorKeeper::Right);
+  anchors_->Keep(Image1, kForm.Image1.anchors);
 
   Label1 = new AutoSizeLabel(this);
-  Label1->setGeometry(51, 16, 315, 18);
-  Label1->setFont(FormFont(15, true));
+  Label1->setGeometry(ToQRect(kForm.Label1.box));
+  Label1->setFont(FormFont(kTitleFontHeight, true));
   SetTextColour(Label1, kTitleColour);
-  Label1->SetCaption(Text("نقل المعطيات الى برنامج تسييرعملية التوجيه"));
+  Label1->SetCaption(Text(kForm.Label1.text));
   // Sized to its text, the label keeps its distance to the right edge.
-  anchors_->Keep(Label1, AnchorKeeper::Top | AnchorKeeper::Right);
+  anchors_->Keep(Label1, kForm.Label1.anchors);
 
-  Label2 = FixedLabel(this, QRect(22, 40, 344, 38),
-                      "سيقوم البرنامج بنقل معطيات التلاميذ من برنامج rorirodiz الى برنامج تسيير "
-                      "عملية التوجيه لذى الرجاء التأكد من مسار قاعدة المعطيات",
-                      true);
-  anchors_->Keep(Label2, spread);
+  Label2 = FixedLabel(this, kForm.Label2, true);
+  anchors_->Keep(Label2, kForm.Label2.anchors);
 
   Shape1 = new QWidget(this);
-  Shape1->setGeometry(24, 81, 387, 1);
+  Shape1->setGeometry(ToQRect(kForm.Shape1.box));
   PaintBackground(Shape1, kLineColour);
-  anchors_->Keep(Shape1, spread);
+  anchors_->Keep(Shape1, kForm.Shape1.anchors);
 
-  Label5 = FixedLabel(this, QRect(24, 94, 383, 13), "رمز المتوسطة في برنامج تسيير عملية التوجيه",
-                      false);
-  anchors_->Keep(Label5, spread);
+  Label5 = FixedLabel(this, kForm.Label5, false);
+  anchors_->Keep(Label5, kForm.Label5.anchors);
 
   EdtEtbCode = new FormEdit(this);
-  EdtEtbCode->setGeometry(21, 113, 394, 21);
-  EdtEtbCode->setMaxLength(15);
-  EdtEtbCode->setText(Text("00000"));
-  anchors_->Keep(EdtEtbCode, spread);
+  EdtEtbCode->setGeometry(ToQRect(kForm.EdtEtbCode.box));
+  EdtEtbCode->setMaxLength(kForm.schoolCodeMaxLength);
+  EdtEtbCode->setText(Text(kForm.EdtEtbCode.text));
+  anchors_->Keep(EdtEtbCode, kForm.EdtEtbCode.anchors);
 
-  Label3 = FixedLabel(this, QRect(26, 134, 389, 13), "مسار قاعدة rorirodiz", false);
-  anchors_->Keep(Label3, spread);
+  Label3 = FixedLabel(this, kForm.Label3, false);
+  anchors_->Keep(Label3, kForm.Label3.anchors);
 
   EdtPed = new PathEdit(this);
-  EdtPed->setGeometry(21, 150, 394, 21);
-  EdtPed->setText(Text("C:\\KORVAN3\\data.ib"));
-  anchors_->Keep(EdtPed, spread);
+  EdtPed->setGeometry(ToQRect(kForm.EdtPed.box));
+  EdtPed->setText(Text(kForm.EdtPed.text));
+  anchors_->Keep(EdtPed, kForm.EdtPed.anchors);
 
-  Label4 = FixedLabel(this, QRect(27, 182, 388, 13), "مسار قاعدة تسير  عملية التوجيه", false);
-  anchors_->Keep(Label4, spread);
+  Label4 = FixedLabel(this, kForm.Label4, false);
+  anchors_->Keep(Label4, kForm.Label4.anchors);
 
   EdtOrient = new PathEdit(this);
-  EdtOrient->setGeometry(21, 199, 394, 21);
-  EdtOrient->setText(Text("C:\\BD_VUVO\\ELEVE.DB"));
-  anchors_->Keep(EdtOrient, spread);
+  EdtOrient->setGeometry(ToQRect(kForm.EdtOrient.box));
+  EdtOrient->setText(Text(kForm.EdtOrient.text));
+  anchors_->Keep(EdtOrient, kForm.EdtOrient.anchors);
 
   LabProgress = new AutoSizeLabel(this);
-  LabProgress->setGeometry(222, 256, 193, 13);
-  LabProgress->SetCaption(Text("جاهز .. للبدء في العمل إظغط على زر البدء"));
-  anchors_->Keep(LabProgress, AnchorKeeper::Top | AnchorKeeper::Right);
+  LabProgress->setGeometry(ToQRect(kForm.LabProgress.box));
+  LabProgress->SetCaption(Text(kForm.LabProgress.text));
+  anchors_->Keep(LabProgress, kForm.LabProgress.anchors);
 
   ProgressBar1 = new QProgressBar(this);
-  ProgressBar1->setGeometry(27, 272, 388, 17);
+  ProgressBar1->setGeometry(ToQRect(kForm.ProgressBar1.box));
   ProgressBar1->setOrientation(Qt::Horizontal);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
@@ -117,29 +110,29 @@ MainWindowView::MainWindowView(QWidget* parent) : QWidget(parent, Qt::Window) {
   // right-to-left window, and an empty bar shows no chunk at all.
   ProgressBar1->setLayoutDirection(Qt::LeftToRight);
   ProgressBar1->setFocusPolicy(Qt::NoFocus);
-  anchors_->Keep(ProgressBar1, spread);
+  anchors_->Keep(ProgressBar1, kForm.ProgressBar1.anchors);
 
   Panel1 = new QWidget(this);
-  Panel1->setGeometry(0, 324, kClientWidth, 43);
+  Panel1->setGeometry(ToQRect(kForm.Panel1.box));
   PaintBackground(Panel1, kPanelColour);
   anchors_->AlignBottom(Panel1);
 
   // The version mark fits its text, keeping its right edge, so that a font
   // wider than Tahoma does not cut it off.
   Label6 = new AutoSizeLabel(Panel1);
-  Label6->setGeometry(396, 15, 35, 10);
-  Label6->setFont(FormFont(8));
-  Label6->SetCaption(Text("الاصدار 1.1"));
+  Label6->setGeometry(ToQRect(kForm.Label6.box));
+  Label6->setFont(FormFont(kForm.versionFontHeight));
+  Label6->SetCaption(Text(kForm.Label6.text));
   Label6->setEnabled(false);
 
   RzBitBtn1 = new BitmapButton(Panel1);
-  RzBitBtn1->setGeometry(123, 6, 87, 28);
-  RzBitBtn1->setText(Text("البدء"));
+  RzBitBtn1->setGeometry(ToQRect(kForm.RzBitBtn1.box));
+  RzBitBtn1->setText(Text(kForm.RzBitBtn1.text));
   RzBitBtn1->SetPictureStrip(StartStrip());
 
   RzBitBtn2 = new BitmapButton(Panel1);
-  RzBitBtn2->setGeometry(19, 6, 87, 28);
-  RzBitBtn2->setText(Text("إغلاق"));
+  RzBitBtn2->setGeometry(ToQRect(kForm.RzBitBtn2.box));
+  RzBitBtn2->setText(Text(kForm.RzBitBtn2.text));
   RzBitBtn2->SetPictureStrip(CloseStrip());
 
   // Keyboard order: school code, source path, target path, Start, Close.
@@ -258,8 +251,8 @@ void MainWindowView::moveEvent(QMoveEvent* event) {
 void MainWindowView::KeepOuterMinimum() {
   // The smallest size counts the frame; it is known only once the window is shown.
   const QSize frame = frameGeometry().size() - geometry().size();
-  const QSize minimum(std::max(0, kOuterMinWidth - frame.width()),
-                      std::max(0, kOuterMinHeight - frame.height()));
+  const QSize minimum(std::max(0, kForm.minOuterWidth - frame.width()),
+                      std::max(0, kForm.minOuterHeight - frame.height()));
   if (minimum != minimumSize()) setMinimumSize(minimum);
 }
 

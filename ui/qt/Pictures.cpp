@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "MainForm.h"
 #include "common/DataError.h"
 
 namespace eleve {
@@ -25,11 +26,11 @@ QPixmap Render(const char* name, QSize size) {
 
 }  // namespace
 
-QPixmap TransferPicture() { return Render("transfer.svg", QSize(48, 48)); }
-QPixmap ErrorSignPicture() { return Render("error-sign.svg", QSize(48, 48)); }
-QPixmap StartStrip() { return Render("start.svg", QSize(32, 16)); }
-QPixmap CloseStrip() { return Render("close.svg", QSize(32, 16)); }
-QPixmap FolderPicture() { return Render("folder.svg", QSize(12, 12)); }
+QPixmap TransferPicture() { return Render("transfer.svg", QSize(kFormPictureSide, kFormPictureSide)); }
+QPixmap ErrorSignPicture() { return Render("error-sign.svg", QSize(kFormPictureSide, kFormPictureSide)); }
+QPixmap StartStrip() { return Render("start.svg", QSize(2 * kButtonPictureSide, kButtonPictureSide)); }
+QPixmap CloseStrip() { return Render("close.svg", QSize(2 * kButtonPictureSide, kButtonPictureSide)); }
+QPixmap FolderPicture() { return Render("folder.svg", QSize(kMainForm.folderPictureSide, kMainForm.folderPictureSide)); }
 
 QIcon ProgramIcon() {
   QIcon icon;

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "DialogForm.h"
 #include "FormLook.h"
 #include "Pictures.h"
 
@@ -15,52 +16,52 @@ const QColor kTitleColour = ToQColor(kFormTitle);
 
 }  // namespace
 
-QString TDlgs::DefaultCaption() { return QString::fromUtf8("رسالة خطأ"); }
+QString TDlgs::DefaultCaption() { return QString::fromUtf8(kDialogForm.defaultCaption); }
 
 TDlgs::TDlgs(QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint),
       mainWindow_(mainWindow) {
   setLayoutDirection(Qt::RightToLeft);
-  setFont(FormFont(11));
+  setFont(FormFont(kFormFontHeight));
   PaintBackground(this, kWhite);
   setWindowTitle(DefaultCaption());
-  setFixedSize(433, 200);
+  setFixedSize(kDialogForm.clientWidth, kDialogForm.clientHeight);
   setModal(true);
 
   Panel1 = new QWidget(this);
-  Panel1->setGeometry(0, 157, 433, 43);
+  Panel1->setGeometry(ToQRect(kDialogForm.Panel1.box));
   PaintBackground(Panel1, kPanelColour);
 
   Btnok = new BitmapButton(Panel1);
-  Btnok->setGeometry(123, 6, 87, 28);
-  Btnok->setText(QString::fromUtf8("نعم"));
+  Btnok->setGeometry(ToQRect(kDialogForm.Btnok.box));
+  Btnok->setText(QString::fromUtf8(kDialogForm.Btnok.text));
   Btnok->setVisible(false);
   Btnok->setAutoDefault(false);
 
   BtnNo = new BitmapButton(Panel1);
-  BtnNo->setGeometry(19, 6, 87, 28);
-  BtnNo->setText(QString::fromUtf8("إغلاق"));
+  BtnNo->setGeometry(ToQRect(kDialogForm.BtnNo.box));
+  BtnNo->setText(QString::fromUtf8(kDialogForm.BtnNo.text));
   BtnNo->setAutoDefault(true);
   BtnNo->setDefault(true);
 
   Image1 = new QLabel(this);
-  Image1->setGeometry(373, 12, 48, 48);
+  Image1->setGeometry(ToQRect(kDialogForm.Image1.box));
   Image1->setPixmap(ErrorSignPicture());
 
   // The two texts come from the callers (failure texts among them): shown as
   // they stand, never as markup.
   LabTitre = new QLabel(this);
   LabTitre->setTextFormat(Qt::PlainText);
-  LabTitre->setGeometry(8, 16, 359, 44);
+  LabTitre->setGeometry(ToQRect(kDialogForm.LabTitre.box));
   LabTitre->setWordWrap(true);
   LabTitre->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  LabTitre->setFont(FormFont(15, true));
+  LabTitre->setFont(FormFont(kTitleFontHeight, true));
   SetTextColour(LabTitre, kTitleColour);
 
   LabInfo = new QLabel(this);
   LabInfo->setTextFormat(Qt::PlainText);
-  LabInfo->setGeometry(11, 75, 356, 40);
+  LabInfo->setGeometry(ToQRect(kDialogForm.LabInfo.box));
   LabInfo->setWordWrap(true);
   LabInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

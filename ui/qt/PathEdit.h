@@ -1,16 +1,17 @@
 #pragma once
-// The path box: an edit box (Enter moves on) with a flat folder button 15
-// pixels wide embedded at its left end; F4 in the box presses the button.
+// The path box: an edit box (Enter moves on) with a flat folder button
+// embedded at its left end; F4 in the box presses the button.
 
 #include <QToolButton>
 
 #include "FormEdit.h"
+#include "MainForm.h"
 
 namespace eleve {
 
 class PathEdit : public FormEdit {
  public:
-  static constexpr int kButtonWidth = 15;
+  static constexpr int kButtonWidth = kMainForm.folderButtonWidth;
 
   explicit PathEdit(QWidget* parent);
 

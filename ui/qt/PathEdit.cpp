@@ -14,7 +14,7 @@ PathEdit::PathEdit(QWidget* parent) : FormEdit(parent), button_(new QToolButton(
   button_->setFocusPolicy(Qt::NoFocus);
   button_->setCursor(Qt::ArrowCursor);
   button_->setIcon(QIcon(FolderPicture()));
-  button_->setIconSize(QSize(12, 12));
+  button_->setIconSize(QSize(kMainForm.folderPictureSide, kMainForm.folderPictureSide));
   button_->setToolButtonStyle(Qt::ToolButtonIconOnly);
   // The text keeps clear of the button at the left end.
   setTextMargins(kButtonWidth, 0, 0, 0);
