@@ -54,6 +54,13 @@ for program in "${programs[@]}"; do
       *) echo "windows: $program.exe needs $dll, which Windows does not have" >&2; exit 1 ;;
     esac
   done
+  # Each carries the program's icon and its version (eleve_windows_resources).
+  resources=$(wrestool -l "build-windows/$program.exe" 2>&1 || true)
+  for type in group_icon version; do
+    if ! grep -q "\[type=$type " <<<"$resources"; then
+      echo "windows: $program.exe has no $type resource" >&2; exit 1
+    fi
+  done
 done
 echo "windows: build-windows holds ${programs[*]/%/.exe} (i686)"
 
