@@ -3,11 +3,15 @@
 #
 #   build-windows/     the programs schools run: 32-bit (i686), statically
 #                      linked, needing no library beyond the system's:
-#                      eleve-transfer-cli.exe, eleve-sample.exe, eleve-show.exe
+#                      eleve-transfer-cli.exe, eleve-sample.exe, eleve-show.exe,
+#                      and their installer eleve-transfer-setup.exe (NSIS)
 #   build-windows64/   the same sources for 64-bit Windows, with the tests:
 #                      made only where this machine cannot run 32-bit code
 #                      (a kernel without 32-bit support), so that the suites
-#                      still run as Windows programs under wine
+#                      still run as Windows programs under wine; its own
+#                      64-bit eleve-transfer-setup.exe is what the installer
+#                      test installs, since a 32-bit installer does nothing
+#                      under a wine without its 32-bit part
 #
 # The suites reach real test databases through a test-only client library
 # (tests/wine): a winelib fbclient.dll/gds32.dll that forwards the classic
@@ -42,7 +46,7 @@ else
   configure build-windows64 x86_64 ON
   tests=build-windows64
 fi
-cmake --build build-windows -j"$(nproc)" --target "${programs[@]}"
+cmake --build build-windows -j"$(nproc)" --target "${programs[@]}" eleve-transfer-setup
 
 # The programs must need nothing beyond the system's own libraries.
 for program in "${programs[@]}"; do
@@ -62,7 +66,7 @@ for program in "${programs[@]}"; do
     fi
   done
 done
-echo "windows: build-windows holds ${programs[*]/%/.exe} (i686)"
+echo "windows: build-windows holds ${programs[*]/%/.exe} and eleve-transfer-setup.exe (i686)"
 
 cmake --build "$tests" -j"$(nproc)"
 export ELEVE_WINE_BITS=$bits
