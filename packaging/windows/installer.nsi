@@ -38,6 +38,8 @@ OutFile "${ELEVE_OUTFILE}"
 ; Program Files and the machine's list of programs need an administrator.
 RequestExecutionLevel admin
 ShowInstDetails show
+; The line above the buttons names the program, not the installer's maker.
+BrandingText "eleve-transfer ${ELEVE_VERSION}"
 ShowUninstDetails show
 
 VIProductVersion ${ELEVE_VERSION_QUAD}
