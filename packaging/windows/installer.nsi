@@ -56,6 +56,9 @@ VIAddVersionKey /LANG=0 ProductVersion ${ELEVE_VERSION}
 !define MUI_ABORTWARNING
 
 !insertmacro MUI_PAGE_WELCOME
+; The language file's own text for this button ends with its "&", which the
+; button then shows.
+!define MUI_LICENSEPAGE_BUTTON "&موافق"
 !insertmacro MUI_PAGE_LICENSE "${ELEVE_LICENSE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
