@@ -9,7 +9,9 @@
 # with LoadIconW(instance, MAKEINTRESOURCEW(1))). The version resource is
 # VERSIONINFO 1, language neutral, in UTF-16. A manifest is not part of it:
 # each program brings its own when it needs one, since a manifest changes how
-# Windows runs a program. Elsewhere than on Windows the function does nothing.
+# Windows runs a program (a 32-bit program without one, as the headless ones
+# are, keeps the file and registry virtualisation older programs rely on).
+# Elsewhere than on Windows the function does nothing.
 if(NOT WIN32)
   function(eleve_windows_resources target)
   endfunction()
