@@ -115,7 +115,7 @@ for _ in $(seq 1 240); do
   [ -e "$dir" ] || break
   sleep 0.25
 done
-[ ! -e "$dir" ] || fail "$windows_dir is still there after the uninstall: $(ls -A "$dir" | tr '\n' ' ')"
+[ ! -e "$dir" ] || fail "$windows_dir is still there after the uninstall: $(find "$dir" -mindepth 1 -printf '%P ')"
 [ ! -e "$shortcut" ] || fail "the Start-menu entry is still there after the uninstall"
 [ -z "$(uninstall_entry)" ] || fail "the uninstall entry is still there after the uninstall"
 echo "installer-test: uninstalled: no folder, no Start-menu entry, no uninstall entry"
