@@ -66,6 +66,27 @@ for program in "${programs[@]}"; do
     fi
   done
 done
+
+# What the shipped installer holds, as 7-Zip reads its archive (it cannot run
+# where wine has no 32-bit part): these very programs, the README, the licence
+# and the uninstaller, and nothing else; no client library.
+contents=build-windows/installer-contents
+rm -rf "$contents"
+7zz x -o"$contents" build-windows/eleve-transfer-setup.exe >/dev/null
+expected=$({ printf '%s.exe\n' "${programs[@]}"; printf '%s\n' README.md LICENSE.txt uninstall.exe; } | sort)
+# shellcheck disable=SC2016  # $PLUGINSDIR is NSIS's folder name, as it stands
+found=$(cd "$contents" && find . -path './$PLUGINSDIR' -prune -o -type f -printf '%P\n' | sort)
+if [ "$found" != "$expected" ]; then
+  echo "windows: eleve-transfer-setup.exe holds other files than it should:" >&2
+  diff <(echo "$expected") <(echo "$found") >&2 || true
+  exit 1
+fi
+for program in "${programs[@]}"; do
+  if ! cmp -s "$contents/$program.exe" "build-windows/$program.exe"; then
+    echo "windows: eleve-transfer-setup.exe holds another $program.exe than build-windows/" >&2; exit 1
+  fi
+done
+rm -rf "$contents"
 echo "windows: build-windows holds ${programs[*]/%/.exe} and eleve-transfer-setup.exe (i686)"
 
 cmake --build "$tests" -j"$(nproc)"
