@@ -6,8 +6,9 @@
 #   installer-test.sh <bits> <setup.exe> <installed_window_check.exe> <version> <program.exe>...
 #
 # <bits> is the setup program's word size (32 or 64): a 32-bit installer
-# under a wine that runs no 32-bit code exits 0 and installs nothing, so the
-# test installs the build of its own word size. The programs are the file
+# does not run under a wine that runs no 32-bit code (and may still exit 0,
+# having installed nothing), so the test installs the build of its own word
+# size, and checks what is installed rather than the exit code alone. The programs are the file
 # names the installer must put in place; when eleve-transfer.exe (the window
 # program) is not among them, everything else is checked and the test ends
 # with 77 (skipped), since the program whose window it opens is missing.
