@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the Windows build and its tests under wine need: the i686
 # mingw-w64 toolchain, 32-bit wine with winegcc, the 32-bit Firebird client
-# and embedded engine for the test-only client library, NSIS, and the X tools
-# the window tests drive. Skips the apt round trip when all are present.
+# and embedded engine for the test-only client library, NSIS and the icon
+# tools for the programs' resources and the installer, 7-Zip to look into the
+# installer, and the X tools the window tests drive. Skips the apt round trip
+# when all are present.
 set -euo pipefail
 
 # winegcc and winebuild come from wine64-tools (64-bit tools that build both
@@ -13,7 +15,7 @@ packages=(
   wine wine64 wine32:i386 wine64-tools libwine-dev libwine-dev:i386 fonts-wine
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix lib32gcc-12-dev
   firebird-dev libfbclient2 libfbclient2:i386 firebird3.0-server-core firebird3.0-server-core:i386
-  nsis
+  nsis icoutils librsvg2-bin 7zip
   xvfb xdotool
 )
 

@@ -3,11 +3,15 @@
 #
 #   build-windows/     the programs schools run: 32-bit (i686), statically
 #                      linked, needing no library beyond the system's:
-#                      eleve-transfer-cli.exe, eleve-sample.exe, eleve-show.exe
+#                      eleve-transfer-cli.exe, eleve-sample.exe, eleve-show.exe,
+#                      and their installer eleve-transfer-setup.exe (NSIS)
 #   build-windows64/   the same sources for 64-bit Windows, with the tests:
 #                      made only where this machine cannot run 32-bit code
 #                      (a kernel without 32-bit support), so that the suites
-#                      still run as Windows programs under wine
+#                      still run as Windows programs under wine; its own
+#                      64-bit eleve-transfer-setup.exe is what the installer
+#                      test installs, since a 32-bit installer does nothing
+#                      under a wine without its 32-bit part
 #
 # The suites reach real test databases through a test-only client library
 # (tests/wine): a winelib fbclient.dll/gds32.dll that forwards the classic
@@ -42,7 +46,7 @@ else
   configure build-windows64 x86_64 ON
   tests=build-windows64
 fi
-cmake --build build-windows -j"$(nproc)" --target "${programs[@]}"
+cmake --build build-windows -j"$(nproc)" --target "${programs[@]}" eleve-transfer-setup
 
 # The programs must need nothing beyond the system's own libraries.
 for program in "${programs[@]}"; do
@@ -54,8 +58,36 @@ for program in "${programs[@]}"; do
       *) echo "windows: $program.exe needs $dll, which Windows does not have" >&2; exit 1 ;;
     esac
   done
+  # Each carries the program's icon and its version (eleve_windows_resources).
+  resources=$(wrestool -l "build-windows/$program.exe" 2>&1 || true)
+  for type in group_icon version; do
+    if ! grep -q "\[type=$type " <<<"$resources"; then
+      echo "windows: $program.exe has no $type resource" >&2; exit 1
+    fi
+  done
 done
-echo "windows: build-windows holds ${programs[*]/%/.exe} (i686)"
+
+# What the shipped installer holds, as 7-Zip reads its archive (it cannot run
+# where wine has no 32-bit part): these very programs, the README, the licence
+# and the uninstaller, and nothing else; no client library.
+contents=build-windows/installer-contents
+rm -rf "$contents"
+7zz x -o"$contents" build-windows/eleve-transfer-setup.exe >/dev/null
+expected=$({ printf '%s.exe\n' "${programs[@]}"; printf '%s\n' README.md LICENSE.txt uninstall.exe; } | sort)
+# shellcheck disable=SC2016  # $PLUGINSDIR is NSIS's folder name, as it stands
+found=$(cd "$contents" && find . -path './$PLUGINSDIR' -prune -o -type f -printf '%P\n' | sort)
+if [ "$found" != "$expected" ]; then
+  echo "windows: eleve-transfer-setup.exe holds other files than it should:" >&2
+  diff <(echo "$expected") <(echo "$found") >&2 || true
+  exit 1
+fi
+for program in "${programs[@]}"; do
+  if ! cmp -s "$contents/$program.exe" "build-windows/$program.exe"; then
+    echo "windows: eleve-transfer-setup.exe holds another $program.exe than build-windows/" >&2; exit 1
+  fi
+done
+rm -rf "$contents"
+echo "windows: build-windows holds ${programs[*]/%/.exe} and eleve-transfer-setup.exe (i686)"
 
 cmake --build "$tests" -j"$(nproc)"
 export ELEVE_WINE_BITS=$bits
