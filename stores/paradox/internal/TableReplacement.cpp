@@ -10,6 +10,7 @@
 #include "common/DataError.h"
 #include "paradox/internal/ParadoxFile.h"
 #include "paradox/internal/TableFamily.h"
+#include "paradox/ParadoxFormat.h"
 #include "paradox/ParadoxTable.h"
 #include "platform/FileSystem.h"
 
@@ -81,6 +82,16 @@ std::string StartingBytes(const std::string& memberPath) {
   if (bytes.size() < 4) throw DataError("The table " + memberPath + " is damaged or is no Paradox table");
   const size_t headerSize = static_cast<uint8_t>(bytes[2]) | (static_cast<uint8_t>(bytes[3]) << 8);
   bytes.resize(std::min(bytes.size(), headerSize));
+  // A secondary index's record file is checked as a data file is: its
+  // header alone counts no record and no block (its index, and the
+  // table's, are rebuilt from their headers by emptying).
+  const std::string extension = AsciiLowered(platform::Utf8FromPath(platform::PathFromUtf8(memberPath).extension()));
+  if (extension.size() == 4 && extension[1] == 'x' && bytes.size() >= static_cast<size_t>(ParadoxOffset::DataHeader)) {
+    for (int at = ParadoxOffset::NumRecords; at < ParadoxOffset::NumRecords + 4; ++at) bytes[static_cast<size_t>(at)] = 0;
+    for (int at : {ParadoxOffset::UsedBlocks, ParadoxOffset::FileBlocks, ParadoxOffset::FirstBlock, ParadoxOffset::LastBlock,
+                   ParadoxOffset::MaxBlocks, ParadoxOffset::FirstFreeBlock})
+      bytes[static_cast<size_t>(at)] = bytes[static_cast<size_t>(at) + 1] = 0;
+  }
   return bytes;
 }
 
@@ -181,7 +192,7 @@ std::string MakeNewFamily(const std::string& tablePath) {
   return NewFamilyPath(tablePath);
 }
 
-void CommitNewFamily(const std::string& tablePath, const std::function<void()>& beforeRenames) {
+void CommitNewFamily(const std::string& tablePath, const std::function<void()>& releaseOld) {
   const std::string newTable = NewFamilyPath(tablePath);
   const std::string tableStem = StemOf(tablePath);
   // The table first: it is the file every reader opens.
@@ -207,9 +218,16 @@ void CommitNewFamily(const std::string& tablePath, const std::function<void()>& 
     record.Flush();
   }
   FlushTableFolder(folder);
-  beforeRenames();
+  const std::string first = Beside(tablePath, renames.front().from);
   try {
-    ReplaceTableFile(Beside(tablePath, renames.front().from), tablePath);
+    try {
+      ReplaceTableFile(first, tablePath);
+    } catch (const DataError&) {
+      // A system that replaces no file open elsewhere (Windows): the old
+      // table is let go, and the new one tried again at once.
+      releaseOld();
+      ReplaceTableFile(first, tablePath);
+    }
   } catch (...) {
     // Nothing was put in place: the record goes, the old table stays.
     try {
