@@ -379,9 +379,10 @@ void ParadoxTable::CommitReplacement() {
   impl.modified = false;
   if (impl.state == State::Insert) impl.state = State::Browse;
   try {
-    // The old table is let go just before the new one takes its name (a
-    // system may refuse to replace a file open here); the new one is locked
-    // by the open file, which goes with it.
+    // The old table stays held until the new one has taken its name (where
+    // the system lets a held file be replaced), the new one is locked by the
+    // open file, which goes with it: a run of ours finds whatever file
+    // bears the name locked until the last rename.
     CommitNewFamily(tableName_, [&impl] { impl.held.reset(); });
   } catch (...) {
     impl.CloseFiles();

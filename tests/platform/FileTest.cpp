@@ -78,10 +78,10 @@ TEST(PlatformFile, TheLockKeepsASecondOpenOut) {
   EXPECT_TRUE(second.TryLock(&held));
 }
 
-// A file put in the place of another by ReplaceFile: the name gives the new
+// A file put in the place of another by RenameOver: the name gives the new
 // bytes at once, the old file's open handle no longer stands at the name, and
 // a file made new never takes the name of one that is there.
-TEST(PlatformFileSystem, ReplaceFilePutsTheNewFileInPlace) {
+TEST(PlatformFileSystem, RenameOverPutsTheNewFileInPlace) {
   struct Case {
     const char* what;
     bool targetExists;
@@ -98,7 +98,7 @@ TEST(PlatformFileSystem, ReplaceFilePutsTheNewFileInPlace) {
     ASSERT_TRUE(made.WriteAt(0, "new", 3));
     made.Close();
     std::string error;
-    ASSERT_TRUE(platform::ReplaceFile(temporary, target, error)) << error;
+    ASSERT_TRUE(platform::RenameOver(temporary, target, error)) << error;
     EXPECT_FALSE(platform::IsRegularFile(temporary));
     platform::File now;
     ASSERT_TRUE(now.Open(target, platform::File::Mode::Read));

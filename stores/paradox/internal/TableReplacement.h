@@ -23,10 +23,12 @@ std::string CommitRecordPath(const std::string& tablePath);
 std::string MakeNewFamily(const std::string& tablePath);
 
 // Puts the new family in the table's place: flushes it, writes and flushes
-// the commit record, calls beforeRenames, renames each file into place (the
-// .DB first) and removes the record. A failure before the first rename
-// removes the record again; after it, the record stays for the next start.
-void CommitNewFamily(const std::string& tablePath, const std::function<void()>& beforeRenames);
+// the commit record, renames each file into place (the .DB first, over the
+// old table still held open; where the system refuses that, after
+// releaseOld has closed it) and removes the record. A failure before the
+// first rename removes the record again; after it, the record stays for
+// the next start.
+void CommitNewFamily(const std::string& tablePath, const std::function<void()>& releaseOld);
 
 // True while the table's commit record is on the disk.
 bool CommitRecordPresent(const std::string& tablePath);
