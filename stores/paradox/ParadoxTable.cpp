@@ -132,6 +132,10 @@ struct CheckedTable {
 CheckedTable OpenChecked(const std::string& objectName, const std::string& path, bool lock = true) {
   if (path.empty()) throw DataError(objectName + ": Missing TableName property");
   CheckedTable table{std::make_unique<ParadoxDataFile>(path, lock), {}};
+  // Our lock taken, a run that is replacing the table keeps us out still:
+  // between its releasing the old table and its rename (where the system
+  // needs that), the old file is unlocked, its new table is not.
+  if (lock) CheckNoReplacementUnderWay(path);
   const ParadoxHeader& header = table.file->Header();
   if (header.version == 3) throw DataError("The table " + path + " is a Paradox 3.0 table, which cannot be written");
   if (header.encrypted || header.bytes[ParadoxOffset::AuxPasswords] != 0)
@@ -345,7 +349,7 @@ void ParadoxTable::Hold() {
   auto held = lock();
   // A replacement finished now put a new file at the table's name: the lock
   // goes to it.
-  if (SettleReplacement(tableName_)) {
+  if (SettleReplacement(tableName_, [&held] { held.reset(); })) {
     held.reset();
     held = lock();
   }

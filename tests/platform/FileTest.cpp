@@ -110,6 +110,9 @@ TEST(PlatformFileSystem, RenameOverPutsTheNewFileInPlace) {
   }
 }
 
+// A file held open is never replaced behind its back: either the system
+// refuses to put another file in its place while it is open (Windows), or it
+// does and the open file knows its name no longer names it (POSIX).
 TEST(PlatformFileSystem, AnOpenFileKnowsWhenItsNameNoLongerNamesIt) {
   TempDir dir;
   const std::string target = MakeFile(dir.File("ELEVE.DB"), "old");
@@ -119,8 +122,18 @@ TEST(PlatformFileSystem, AnOpenFileKnowsWhenItsNameNoLongerNamesIt) {
   EXPECT_TRUE(held.StillAt(target));
   EXPECT_FALSE(held.StillAt(other));
   std::string error;
+  const bool replaced = platform::RenameOver(other, target, error);
+  EXPECT_EQ(held.StillAt(target), !replaced);
+  held.Close();
+  if (!replaced) {
+    ASSERT_TRUE(platform::RenameOver(other, target, error)) << error;
+  }
+  platform::File now;
+  ASSERT_TRUE(now.Open(target, platform::File::Mode::Read));
+  EXPECT_EQ(now.Size(), 3);
+  now.Close();
   ASSERT_TRUE(platform::RemoveFile(target, error)) << error;
-  EXPECT_FALSE(held.StillAt(target));
+  EXPECT_FALSE(platform::IsRegularFile(target));
   EXPECT_TRUE(platform::RemoveFile(target, error)) << "a file already gone: " << error;
 }
 
