@@ -302,7 +302,9 @@ void ParadoxTable::CheckBeforeEmptying() {
 namespace {
 
 // Empties the table at path: the header alone stays, with its index files'.
-void EmptyAt(const std::string& objectName, const std::string& path, bool lock) {
+// Flushed as it goes when readers may meet it; a new family, which no
+// reader sees before its commit flushes it whole, is not.
+void EmptyAt(const std::string& objectName, const std::string& path, bool lock, bool flushed = true) {
   const CheckedTable table = OpenChecked(objectName, path, lock);
   ParadoxDataFile& file = *table.file;
   const ParadoxHeader& header = file.Header();
@@ -320,12 +322,11 @@ void EmptyAt(const std::string& objectName, const std::string& path, bool lock) 
   if (!table.primaryIndex.empty()) ParadoxKeyedBlocks::EmptyIndex(header, table.primaryIndex);
   // On the disk before the cut: a disk that kept the cut but lost the header
   // would leave counters for blocks the file no longer has.
-  file.Flush();
+  if (flushed) file.Flush();
   file.CutAfterHeader();
   // On the disk before the first Post: a power cut cannot bring old records back among new ones.
-  FlushTableFamily(path);
+  if (flushed) FlushTableFamily(path);
 }
-
 
 }  // namespace
 
@@ -363,7 +364,7 @@ void ParadoxTable::BeginReplacement() {
   if (!impl.newTable.empty()) return;
   const std::string newTable = MakeNewFamily(tableName_);
   try {
-    EmptyAt(name_, newTable, true);
+    EmptyAt(name_, newTable, true, false);
   } catch (...) {
     try {
       RemoveNewFamily(tableName_);
