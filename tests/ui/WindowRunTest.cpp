@@ -358,6 +358,7 @@ TEST_F(WindowRunTest, BirthDatesAndAnArabicIndicSchoolCodeReadBackUnderTheLocale
 TEST_F(WindowRunTest, AFailureInTheRunIsShownInTheGeneralErrorBox) {
   WriteSchool(source);
   WriteStudentTable(target, {"prof_m"});
+  const std::string before = FileBytes(target);
   UsePaths(source, target);
   QString text, caption;
   ModalWatch watch([&](QWidget* modal) {
@@ -373,11 +374,12 @@ TEST_F(WindowRunTest, AFailureInTheRunIsShownInTheGeneralErrorBox) {
   EXPECT_TRUE(text.contains(QStringLiteral("prof_m"))) << text.toStdString();
   EXPECT_TRUE(text.endsWith(QLatin1Char('.')));
   EXPECT_FALSE(caption.isEmpty());
-  // The window carries on; the run stopped inside the first class.
+  // The window carries on; the run stopped inside the first class, before
+  // its first record was posted, so nothing of it reached the table.
   EXPECT_TRUE(form.isVisible());
   EXPECT_FALSE(form.RzBitBtn1->isEnabled());
   EXPECT_EQ(form.LabProgress->text(), U("معالجة الفوج التربوي 4م1"));
-  EXPECT_TRUE(Codes(target).empty());
+  EXPECT_EQ(FileBytes(target), before);
   form.EdtEtbCode->setText("still works");
   EXPECT_EQ(form.GetSchoolCode(), "still works");
 }
