@@ -20,13 +20,18 @@ HWND Create(HWND parent, const wchar_t* kind, const char* text, DWORD style, DWO
 
 HWND CreateLabel(HWND parent, const char* text, HFONT font, bool wrap) {
   // In a parent laid out right to left, the left of a label is its right edge on screen.
-  return Create(parent, L"STATIC", text, SS_NOPREFIX | (wrap ? SS_LEFT : SS_LEFTNOWORDWRAP), WS_EX_RTLREADING,
+  return Create(parent, L"STATIC", text, SS_NOPREFIX | (wrap ? SS_LEFT : SS_LEFTNOWORDWRAP), 0,
                 font);
 }
 
 HWND CreateEditBox(HWND parent, const char* text, HFONT font, bool frame) {
-  return Create(parent, L"EDIT", text, WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT | (frame ? 0 : WS_BORDER),
-                WS_EX_RTLREADING | (frame ? WS_EX_CLIENTEDGE : 0), font);
+  const HWND box = Create(parent, L"EDIT", text, WS_TABSTOP | ES_AUTOHSCROLL | ES_RIGHT | (frame ? 0 : WS_BORDER),
+                          frame ? WS_EX_CLIENTEDGE : 0, font);
+  // Its text stands against the right edge of the box, but reads in its own
+  // direction: a path reads from the left, as it does everywhere else. The
+  // box is therefore not laid out right to left like its window.
+  SetWindowLongPtrW(box, GWL_EXSTYLE, GetWindowLongPtrW(box, GWL_EXSTYLE) & ~WS_EX_LAYOUTRTL);
+  return box;
 }
 
 HWND CreateProgressBar(HWND parent) {

@@ -11,7 +11,8 @@ namespace eleve::win {
 // A label whose text stands against the right edge of its box and is shown
 // as it stands (an ampersand is no mnemonic); wrap: words wrap onto further lines.
 HWND CreateLabel(HWND parent, const char* text, HFONT font, bool wrap);
-// An edit box that is a tab stop; frame: the system's usual edit border.
+// An edit box that is a tab stop, its text against its right edge; frame:
+// the system's usual edit border (otherwise a one-pixel one).
 HWND CreateEditBox(HWND parent, const char* text, HFONT font, bool frame);
 HWND CreateProgressBar(HWND parent);
 
