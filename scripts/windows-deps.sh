@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the Windows build and its tests under wine need: the i686
 # mingw-w64 toolchain, 32-bit wine with winegcc, the 32-bit Firebird client
-# and embedded engine for the test-only client library, NSIS, and the X tools
-# the window tests drive. Skips the apt round trip when all are present.
+# and embedded engine for the test-only client library, NSIS, the X tools
+# the window tests and screenshots use, and rsvg-convert, which turns the
+# window's pictures into PNG files when it is built. Skips the apt round trip when all are present.
 set -euo pipefail
 
 # winegcc and winebuild come from wine64-tools (64-bit tools that build both
@@ -14,7 +15,7 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix lib32gcc-12-dev
   firebird-dev libfbclient2 libfbclient2:i386 firebird3.0-server-core firebird3.0-server-core:i386
   nsis
-  xvfb xdotool
+  xvfb xdotool librsvg2-bin imagemagick
 )
 
 source "$(dirname "$0")/packages.sh"

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,9 @@ TEST_F(WindowsWindowTest, ARunTypedOnTheKeyboardAloneWritesEveryStudent) {
   EXPECT_EQ(Codes(target), (std::vector<std::string>{"123450001", "123450002", "123450003", "123450004",
                                                      "123450005"}));
   EXPECT_EQ(form.IndexEtu, 5);
+  // Kept for pxlib, a reader that is not ours, to check on Linux afterwards.
+  if (const char* kept = std::getenv("ELEVE_WINDOW_RUN_TABLE"); kept != nullptr && *kept != '\0')
+    EXPECT_TRUE(CopyFileW(platform::WideFromUtf8(target).c_str(), platform::WideFromUtf8(kept).c_str(), FALSE));
   EXPECT_EQ(Position(), 0);
   EXPECT_FALSE(IsWindowEnabled(form.RzBitBtn1->Handle()));
   EXPECT_EQ(ChildRect(form.Handle(), form.LabProgress).right,
