@@ -35,7 +35,8 @@ HWND CreateEditBox(HWND parent, const char* text, HFONT font, bool frame) {
 }
 
 HWND CreateProgressBar(HWND parent) {
-  const HWND bar = Create(parent, PROGRESS_CLASSW, "", 0, 0, nullptr);
+  // Laid out right to left in its own right, so that it fills from the right.
+  const HWND bar = Create(parent, PROGRESS_CLASSW, "", 0, WS_EX_LAYOUTRTL, nullptr);
   SendMessageW(bar, PBM_SETRANGE32, 0, 100);
   SendMessageW(bar, PBM_SETSTEP, 1, 0);
   SendMessageW(bar, PBM_SETPOS, 0, 0);

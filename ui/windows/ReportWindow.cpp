@@ -48,10 +48,15 @@ ReportWindow::ReportWindow(HWND mainWindow)
   AddFill(form.line, kFormLine);
 
   // Read only and selectable; long lines wrap (no horizontal scrolling).
-  MemReport = CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_RTLREADING, L"EDIT", L"",
+  // Every line reads right to left against the right edge, also those that
+  // start with a column or slot name in Latin letters; the scroll bar stands
+  // at the left, where a right-to-left window has it. The box itself is not
+  // mirrored: its text runs in reading order, not in mirrored order.
+  MemReport = CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR, L"EDIT", L"",
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY |
-                                  ES_AUTOVSCROLL | ES_LEFT,
+                                  ES_AUTOVSCROLL | ES_RIGHT,
                               0, 0, 0, 0, self, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(MemReport, GWL_EXSTYLE, GetWindowLongPtrW(MemReport, GWL_EXSTYLE) & ~WS_EX_LAYOUTRTL);
   SendMessageW(MemReport, WM_SETFONT, reinterpret_cast<WPARAM>(FormFont()), FALSE);
   Layout().Keep(MemReport, ScaledRect(form.text.box), form.text.anchors);
 

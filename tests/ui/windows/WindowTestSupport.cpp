@@ -23,16 +23,17 @@ void Send(std::vector<INPUT>& inputs) {
 }  // namespace
 
 void TypeText(const std::string& text) {
+  std::vector<INPUT> inputs;
   for (const wchar_t c : platform::WideFromUtf8(text)) {
-    std::vector<INPUT> inputs(2);
-    for (INPUT& input : inputs) {
+    for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+      INPUT input{};
       input.type = INPUT_KEYBOARD;
       input.ki.wScan = c;
-      input.ki.dwFlags = KEYEVENTF_UNICODE;
+      input.ki.dwFlags = KEYEVENTF_UNICODE | up;
+      inputs.push_back(input);
     }
-    inputs[1].ki.dwFlags |= KEYEVENTF_KEYUP;
-    Send(inputs);
   }
+  Send(inputs);
 }
 
 void PressKey(WORD key) {

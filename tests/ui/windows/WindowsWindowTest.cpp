@@ -110,6 +110,8 @@ TEST_F(WindowsWindowTest, OpensWithTheDescribedClientAreaAndKeepsItsAnchorsWhenW
   EXPECT_EQ(WindowText(form.EdtOrient->Handle()), "C:\\BD_VUVO\\ELEVE.DB");
   EXPECT_EQ(Status(), kMainForm.LabProgress.text);
   EXPECT_TRUE(IsWindowEnabled(form.RzBitBtn1->Handle()));
+  // Laid out right to left, as the system's bar fills from the right.
+  EXPECT_TRUE(GetWindowLongPtrW(form.ProgressBar1, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
   // The boxes stand where the description puts them, on screen from the left.
   EXPECT_TRUE(SameRect(ScaledRect(kMainForm.EdtEtbCode.box), ChildRect(form.Handle(), form.EdtEtbCode)));
   EXPECT_TRUE(SameRect(ScaledRect(kMainForm.EdtOrient.box), ChildRect(form.Handle(), form.EdtOrient->Handle())));
