@@ -60,8 +60,8 @@ for program in "${programs[@]}"; do
     case $dll in
       kernel32.dll|msvcrt.dll|shell32.dll|user32.dll|advapi32.dll|ws2_32.dll) ;;
       # The window program's: drawing, the common controls and dialogs, the
-      # visual style, and COM with the imaging component for its pictures.
-      gdi32.dll|comctl32.dll|comdlg32.dll|uxtheme.dll|msimg32.dll|ole32.dll|windowscodecs.dll) ;;
+      # visual style, and COM (the imaging component for its pictures).
+      gdi32.dll|comctl32.dll|comdlg32.dll|uxtheme.dll|msimg32.dll|ole32.dll) ;;
       api-ms-win-*) ;;
       *) echo "windows: $program.exe needs $dll, which Windows does not have" >&2; exit 1 ;;
     esac

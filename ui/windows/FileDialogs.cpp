@@ -14,7 +14,11 @@ namespace {
 std::optional<std::string> Ask(HWND owner, const char* filter, const std::string& offered, bool save,
                                const wchar_t* extension) {
   const std::wstring systemFilter = SystemFilter(filter);
-  std::wstring file = platform::WideFromUtf8(offered);
+  // The offered file as its folder, where the dialog opens, and its name.
+  const std::wstring offeredPath = platform::WideFromUtf8(offered);
+  const size_t slash = offeredPath.find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : offeredPath.substr(0, slash + 1);
+  std::wstring file = slash == std::wstring::npos ? offeredPath : offeredPath.substr(slash + 1);
   file.resize(32768, L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
@@ -23,6 +27,7 @@ std::optional<std::string> Ask(HWND owner, const char* filter, const std::string
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   dialog.lpstrDefExt = extension;
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR |
                  (save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : 0);

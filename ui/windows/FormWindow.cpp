@@ -13,8 +13,6 @@ namespace eleve::win {
 
 namespace {
 
-const wchar_t* const kClassName = L"EleveForm";
-
 void RegisterFormClass() {
   static const bool registered = [] {
     WNDCLASSEXW kind{};
@@ -24,7 +22,7 @@ void RegisterFormClass() {
     kind.hInstance = GetModuleHandleW(nullptr);
     kind.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     kind.hIcon = LoadIconW(GetModuleHandleW(nullptr), L"PROGRAM_ICON");
-    kind.lpszClassName = kClassName;
+    kind.lpszClassName = kFormClassName;
     return RegisterClassExW(&kind) != 0;
   }();
   (void)registered;
@@ -43,7 +41,7 @@ FormWindow::FormWindow(const char* caption, DWORD style, HWND owner, int clientW
   const DWORD extended = extendedStyle | WS_EX_LAYOUTRTL | WS_EX_CONTROLPARENT | (owner != nullptr ? 0 : WS_EX_APPWINDOW);
   RECT outer{0, 0, Scaled(clientWidth), Scaled(clientHeight)};
   AdjustWindowRectEx(&outer, style, FALSE, extended);
-  const HWND hwnd = CreateWindowExW(extended, kClassName, platform::WideFromUtf8(caption).c_str(),
+  const HWND hwnd = CreateWindowExW(extended, kFormClassName, platform::WideFromUtf8(caption).c_str(),
                                     style | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
                                     outer.bottom - outer.top, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
   hwnd_ = OwnedWindow(hwnd);

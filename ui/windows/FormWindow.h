@@ -19,6 +19,9 @@
 
 namespace eleve::win {
 
+// The window class of every form.
+inline constexpr const wchar_t* kFormClassName = L"EleveForm";
+
 class FormWindow {
  public:
   virtual ~FormWindow();

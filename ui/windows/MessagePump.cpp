@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "FormWindow.h"
 #include "PathBox.h"
 
 namespace eleve::win {
@@ -24,9 +25,18 @@ bool NoModifier() {
   return GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0 && GetKeyState(VK_SHIFT) >= 0;
 }
 
+// Whether hwnd belongs to one of the forms (not to a system dialog, whose
+// Enter is its own).
+bool OnForm(HWND hwnd) {
+  const HWND root = GetAncestor(hwnd, GA_ROOT);
+  wchar_t kind[16] = {};
+  GetClassNameW(root, kind, 16);
+  return lstrcmpW(kind, kFormClassName) == 0;
+}
+
 // The forms' own keys; true when the key has been handled.
 bool RouteKey(const MSG& msg) {
-  if (msg.message != WM_KEYDOWN || !NoModifier()) return false;
+  if (msg.message != WM_KEYDOWN || !NoModifier() || msg.hwnd == nullptr || !OnForm(msg.hwnd)) return false;
   const HWND focus = msg.hwnd;
   if (msg.wParam == VK_RETURN) {
     if (IsSingleLineEdit(focus)) {

@@ -190,6 +190,118 @@ TEST_F(WindowsWindowTest, ARunTypedOnTheKeyboardAloneWritesEveryStudent) {
   if (!statuses.empty()) EXPECT_EQ(statuses.back().rfind(kClassStatus, 0) == 0 || statuses.back() == kFinished, true);
 }
 
+// The system's file-open dialog that stands over the main window, if any.
+HWND FileDialogOver(HWND owner) {
+  struct Search {
+    HWND owner;
+    HWND found;
+  } search{owner, nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t kind[16] = {};
+        GetClassNameW(hwnd, kind, 16);
+        if (lstrcmpW(kind, L"#32770") == 0 && IsWindowVisible(hwnd) && GetWindow(hwnd, GW_OWNER) == s->owner) {
+          s->found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A key straight into the system's queue, for a dialog whose own loop takes it.
+void QueueKeys(const std::wstring& text, WORD last) {
+  std::vector<INPUT> inputs;
+  for (const wchar_t c : text) {
+    for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+      INPUT input{};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = c;
+      input.ki.dwFlags = KEYEVENTF_UNICODE | up;
+      inputs.push_back(input);
+    }
+  }
+  for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = last;
+    input.ki.dwFlags = up;
+    inputs.push_back(input);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+TEST_F(WindowsWindowTest, F4AndTheFolderButtonsBrowseIntoTheirOwnBoxWithTheirFilters) {
+  const std::string chosenName = "chosen.ib";  // need not exist
+  const std::string before = WindowText(form.EdtOrient->Handle());
+  // What each dialog showed: its first filter and the name it offered.
+  struct Seen {
+    std::string filter;
+    std::string offered;
+  };
+  std::vector<Seen> seen;
+  std::wstring typed;  // the name confirmed in the next dialog; empty: Escape
+  bool busy = false;
+  RepeatingTimer watch(50, [&] {
+    const HWND dialog = FileDialogOver(form.Handle());
+    if (busy || dialog == nullptr || seen.size() > 3) return;
+    busy = true;
+    Seen s;
+    wchar_t text[MAX_PATH] = {};
+    if (const HWND filters = GetDlgItem(dialog, 0x470)) {  // the filter list (cmb1)
+      SendMessageW(filters, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+      s.filter = platform::Utf8FromWide(text);
+    }
+    HWND name = GetDlgItem(dialog, 0x47c);  // the file name (cmb13, or edt1)
+    if (name == nullptr) name = GetDlgItem(dialog, 0x480);
+    if (name != nullptr) s.offered = WindowText(name);
+    seen.push_back(s);
+    if (typed.empty()) {
+      // Escape, into the dialog that has the keyboard.
+      SetForegroundWindow(dialog);
+      QueueKeys(L"", VK_ESCAPE);
+    } else {
+      // A name put into the dialog's name box and confirmed.
+      if (name != nullptr) SetWindowTextW(name, typed.c_str());
+      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }
+    busy = false;
+  });
+
+  // F4 in the source box: a name confirmed in the dialog lands in that box only.
+  typed = platform::WideFromUtf8(chosenName);
+  SetFocus(form.EdtPed->Handle());
+  PressKey(VK_F4);
+  ASSERT_TRUE(HandleMessagesUntil([&] { return seen.size() == 1 && FileDialogOver(form.Handle()) == nullptr; }, 30000));
+  // The full path of the name confirmed, in the folder the dialog showed.
+  const std::string chosen = WindowText(form.EdtPed->Handle());
+  EXPECT_EQ(chosen.size() > chosenName.size() + 3 ? chosen.substr(chosen.size() - chosenName.size() - 1) : "",
+            "\\" + chosenName);
+  EXPECT_EQ(chosen[1], ':') << chosen;
+  EXPECT_EQ(WindowText(form.EdtOrient->Handle()), before);
+  // F4 in the target box, cancelled: nothing changes.
+  typed.clear();
+  SetFocus(form.EdtOrient->Handle());
+  PressKey(VK_F4);
+  ASSERT_TRUE(HandleMessagesUntil([&] { return seen.size() == 2 && FileDialogOver(form.Handle()) == nullptr; }, 30000));
+  EXPECT_EQ(WindowText(form.EdtOrient->Handle()), before);
+  EXPECT_EQ(WindowText(form.EdtPed->Handle()), chosen);
+  // The target box's folder button, clicked: its own filter, the last file offered.
+  SendMessageW(form.EdtOrient->Button(), BM_CLICK, 0, 0);
+  ASSERT_TRUE(HandleMessagesUntil([&] { return seen.size() == 3 && FileDialogOver(form.Handle()) == nullptr; }, 30000));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].filter, "*.Ib");
+  EXPECT_EQ(seen[1].filter, "eleve.db");
+  EXPECT_EQ(seen[2].filter, "eleve.db");
+  EXPECT_EQ(seen[2].offered, chosenName);
+  EXPECT_EQ(WindowText(form.EdtOrient->Handle()), before);
+  // The box that asked keeps the focus.
+  EXPECT_EQ(GetFocus(), form.EdtOrient->Handle());
+}
+
 TEST_F(WindowsWindowTest, MessagesAToDAppearInTheDialogWithTheirTextsAndMoveTheFocus) {
   WriteSampleTarget(target, SampleTargetOptions{});
   const std::string notATable = dir.File("notes.db");
