@@ -81,6 +81,13 @@ cp "$tests/wine-client/fbclient.dll" "$tests/wine-client/gds32.dll" "$WINEPREFIX
 # The prefix takes the Arabic user's locale once, before any test starts.
 LANG=ar_DZ.UTF-8 "$ELEVE_WINE" cmd /c exit >/dev/null 2>&1 || true
 
+# The first program that shows a window starts wine's desktop process, which
+# would keep that program's output open past its end (and ctest waiting on
+# it): started here first, its output going nowhere.
+if [ -f "$tests/windows_window_tests.exe" ]; then
+  LANG=ar_DZ.UTF-8 "$ELEVE_WINE" "$tests/windows_window_tests.exe" --gtest_list_tests >/dev/null 2>&1 || true
+fi
+
 status=0
 # The window suite's keyboard-driven run keeps the table it wrote here.
 kept_table="$PWD/$tests/window-run-ELEVE.DB"
