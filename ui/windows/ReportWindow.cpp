@@ -49,10 +49,9 @@ ReportWindow::ReportWindow(HWND mainWindow)
 
   // Read only and selectable; long lines wrap (no horizontal scrolling).
   // Every line reads right to left against the right edge, also those that
-  // start with a column or slot name in Latin letters; the scroll bar stands
-  // at the left, where a right-to-left window has it. The box itself is not
+  // start with a column or slot name in Latin letters. The box itself is not
   // mirrored: its text runs in reading order, not in mirrored order.
-  MemReport = CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR, L"EDIT", L"",
+  MemReport = CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_RTLREADING, L"EDIT", L"",
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY |
                                   ES_AUTOVSCROLL | ES_RIGHT,
                               0, 0, 0, 0, self, nullptr, GetModuleHandleW(nullptr), nullptr);
