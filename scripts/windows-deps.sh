@@ -3,8 +3,9 @@
 # mingw-w64 toolchain, 32-bit wine with winegcc, the 32-bit Firebird client
 # and embedded engine for the test-only client library, NSIS and the icon
 # tools for the programs' resources and the installer, 7-Zip to look into the
-# installer, and the X tools the window tests drive. Skips the apt round trip
-# when all are present.
+# installer, rsvg-convert, which turns the window's pictures into PNG files
+# when it is built, and the X tools the window tests and screenshots use.
+# Skips the apt round trip when all are present.
 set -euo pipefail
 
 # winegcc and winebuild come from wine64-tools (64-bit tools that build both
@@ -16,7 +17,7 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix lib32gcc-12-dev
   firebird-dev libfbclient2 libfbclient2:i386 firebird3.0-server-core firebird3.0-server-core:i386
   nsis icoutils librsvg2-bin 7zip
-  xvfb xdotool
+  xvfb xdotool imagemagick
 )
 
 source "$(dirname "$0")/packages.sh"

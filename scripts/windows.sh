@@ -3,6 +3,7 @@
 #
 #   build-windows/     the programs schools run: 32-bit (i686), statically
 #                      linked, needing no library beyond the system's:
+#                      eleve-transfer.exe (the window program),
 #                      eleve-transfer-cli.exe, eleve-sample.exe, eleve-show.exe,
 #                      and their installer eleve-transfer-setup.exe (NSIS)
 #   build-windows64/   the same sources for 64-bit Windows, with the tests:
@@ -18,6 +19,10 @@
 # client calls to the Linux client and its embedded engine. It is never
 # installed or shipped.
 #
+# The window program's suite shows windows: without a display the script
+# runs itself again inside Xvfb (xvfb-run), and the table its keyboard-driven
+# run wrote is read back on Linux with pxlib when build/ holds that check.
+#
 # Installs what it needs first (scripts/windows-deps.sh). Later runs reuse
 # the build folders. ELEVE_WINE_BITS=32|64 overrides the choice of word size
 # for the tests. Exits non-zero when a build or a suite fails.
@@ -25,6 +30,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/windows-deps.sh
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${ELEVE_WINDOWS_XVFB:-}" ]; then
+  ELEVE_WINDOWS_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
 
 # Which word size wine runs here.
 bits=${ELEVE_WINE_BITS:-}
@@ -34,10 +43,10 @@ fi
 
 configure() {  # folder arch tests
   cmake -S . -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-windows.cmake -DELEVE_WINDOWS_ARCH="$2" \
-    -DCMAKE_BUILD_TYPE=Release -DELEVE_BUILD_TESTS="$3" -DELEVE_BUILD_BENCH=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DELEVE_BUILD_TESTS="$3" -DELEVE_BUILD_BENCH=OFF -DELEVE_BUILD_UI=ON >/dev/null
 }
 
-programs=(eleve-transfer-cli eleve-sample eleve-show)
+programs=(eleve-transfer eleve-transfer-cli eleve-sample eleve-show)
 if [ "$bits" = 32 ]; then
   configure build-windows i686 ON
   tests=build-windows
@@ -54,6 +63,9 @@ for program in "${programs[@]}"; do
   for dll in $imports; do
     case $dll in
       kernel32.dll|msvcrt.dll|shell32.dll|user32.dll|advapi32.dll|ws2_32.dll) ;;
+      # The window program's: drawing, the common controls and dialogs, the
+      # visual style, and COM (the imaging component for its pictures).
+      gdi32.dll|comctl32.dll|comdlg32.dll|uxtheme.dll|msimg32.dll|ole32.dll) ;;
       api-ms-win-*) ;;
       *) echo "windows: $program.exe needs $dll, which Windows does not have" >&2; exit 1 ;;
     esac
@@ -101,11 +113,33 @@ cp "$tests/wine-client/fbclient.dll" "$tests/wine-client/gds32.dll" "$WINEPREFIX
 # The prefix takes the Arabic user's locale once, before any test starts.
 LANG=ar_DZ.UTF-8 "$ELEVE_WINE" cmd /c exit >/dev/null 2>&1 || true
 
+# The first program that shows a window starts wine's desktop process, which
+# would keep that program's output open past its end (and ctest waiting on
+# it): started here first, its output going nowhere.
+if [ -f "$tests/windows_window_tests.exe" ]; then
+  LANG=ar_DZ.UTF-8 "$ELEVE_WINE" "$tests/windows_window_tests.exe" --gtest_list_tests >/dev/null 2>&1 || true
+fi
+
 status=0
+# The window suite's keyboard-driven run keeps the table it wrote here.
+kept_table="$PWD/$tests/window-run-ELEVE.DB"
+rm -f "$kept_table"
+export ELEVE_WINDOW_RUN_TABLE="$kept_table"
 # As a school runs them: an Arabic user, whose ANSI code page is windows-1256
 # (wine takes the user's locale from LANG); suites that want another locale
 # say so themselves.
 LANG=ar_DZ.UTF-8 ctest --test-dir "$tests" --output-on-failure -j"$(nproc)" --timeout 600 || status=1
+
+# pxlib, a reader that is not ours, on Linux reads the table the Windows
+# window wrote.
+if [ -x build/windows_window_table_check ]; then
+  if [ -f "$kept_table" ]; then
+    build/windows_window_table_check || status=1
+  else
+    echo "windows: the window suite kept no table for pxlib to read" >&2
+    status=1
+  fi
+fi
 
 # Both systems read every byte of every table code page alike.
 if [ -x build/codepage_dump ]; then
