@@ -40,10 +40,11 @@ enum ExitCode {
   kInterrupted = 130,
 };
 
+// A stopped run commits nothing: the table stays as it was, no record written.
 int Interrupted(ConsoleView& view, const TransferRun& run) {
   view.FinishBar();
-  platform::WriteText(stderr, "توقفت العملية بطلب من المستخدم\nwritten=" + std::to_string(run.RecordsPosted()) +
-                                " classes=" + std::to_string(run.ClassOrdinal()) + "\n");
+  platform::WriteText(stderr, "توقفت العملية بطلب من المستخدم\nwritten=0 classes=" +
+                                std::to_string(run.ClassOrdinal()) + "\n");
   return kInterrupted;
 }
 

@@ -24,6 +24,9 @@ class File {
   // Opens an existing regular file; false (and ErrorText) when it cannot, or
   // when the path names no regular file (notRegular then says so).
   bool Open(const std::string& path, Mode mode, bool* notRegular = nullptr);
+  // Makes a new file at path, open for reading and writing; false when a
+  // file of that name exists already or none can be made there.
+  bool Create(const std::string& path);
   bool IsOpen() const;
   void Close();
 
@@ -40,6 +43,9 @@ class File {
   // `*heldElsewhere` when another open file of any process holds it.
   // Released when the file closes.
   bool TryLock(bool* heldElsewhere);
+  // True when path still names this open file: false once another file was
+  // put in its place (or it was removed) since it was opened.
+  bool StillAt(const std::string& path) const;
 
   // The system's text for the last failure of this object.
   const std::string& ErrorText() const { return error_; }

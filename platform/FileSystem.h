@@ -1,7 +1,8 @@
 #pragma once
 // What the program asks of the file system beyond one open file: paths
 // between UTF-8 and the system's form, presence, the user's temporary folder,
-// private folders, and a flush of a folder's entries.
+// private folders, a flush of a folder's entries, and files put in place of
+// others by rename.
 
 #include <filesystem>
 #include <string>
@@ -32,5 +33,20 @@ bool FlushFile(const std::string& path, std::string& error);
 // Writes a folder's entries (names made, removed or renamed in it) to the
 // disk. Where the system keeps them with the files (Windows), nothing to do.
 bool FlushFolder(const std::string& path);
+
+// Puts the file at from in place of the file at to (made when missing) in
+// one step, and on the disk: POSIX renames and flushes the folder, Windows
+// moves with write-through. Both must be in one folder. False with `error`
+// set when it cannot.
+bool ReplaceFile(const std::string& from, const std::string& to, std::string& error);
+
+// Removes the file at path; false with `error` set when it cannot (a file
+// already gone is no failure).
+bool RemoveFile(const std::string& path, std::string& error);
+
+// Gives the file at to the permissions, and where the system lets this user,
+// the owner and group of the file at from. On Windows a file keeps the
+// security its folder gave it when made: nothing to do.
+bool CopyOwnerAndMode(const std::string& from, const std::string& to, std::string& error);
 
 }  // namespace eleve::platform

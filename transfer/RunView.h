@@ -46,6 +46,10 @@ class RunView {
   // loads: tried names each place looked in and what the system said. The
   // headless command names them; the window nothing.
   virtual void ClientLibraryMissing(const std::string& /*tried*/) {}
+  // Told right after message C when the target's folder takes no new file
+  // (the run writes its new table beside the old one). The headless
+  // command names the folder; the window nothing.
+  virtual void TargetFolderNotWritable(const std::string& /*folder*/) {}
 };
 
 }  // namespace eleve

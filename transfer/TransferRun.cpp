@@ -131,23 +131,34 @@ void TransferRun::StartRequest(bool writing) {
   Table1.Close();
   Table1.SetTableName(view_.GetTargetPath());
 
-  // The target is only emptied once the source is open, so that a source that
-  // cannot be reached leaves the orientation program's students in place. A
-  // check first tells a file that cannot be emptied and then written, reading
-  // only; what its records and blocks hold does not matter, as emptying drops
-  // them.
+  // The target is only replaced once the source is open, so that a source
+  // that cannot be reached leaves the orientation program's students in
+  // place. A run holds the table from here to the end of its replacement
+  // (no other run of ours writes it meanwhile), first finishing or removing
+  // what a stopped run left beside it; a check holds nothing and writes
+  // nothing. Then a check tells a file that cannot be emptied and then
+  // written, reading only; what its records and blocks hold does not matter,
+  // as the new table starts empty.
   bool targetUsable = false;
   try {
+    if (writing_) Table1.Hold();
     Table1.CheckBeforeEmptying();
     targetUsable = StudentCodesKeepKeyOrder();
   } catch (const std::exception&) {
     targetUsable = false;
   }
   if (!targetUsable) {
+    Table1.Close();
     Show(view_, kMessageC);
     view_.FocusTargetPath();
     return;
   }
+  // However the request ends before the run commits, the table is let go
+  // as it was; the run's own end commits or discards its new table.
+  struct ReleaseTarget {
+    ParadoxTable& table;
+    ~ReleaseTarget() { table.Close(); }
+  } releaseTarget{Table1};
 
   db.Close();
   // A backup given as the source is read from a private restored copy, which
@@ -176,11 +187,17 @@ void TransferRun::StartRequest(bool writing) {
   // here, before anything is written.
   if (view_.StopRequested()) return;
 
-  // A check keeps the table closed: CheckBeforeEmptying has read its columns.
+  // A check keeps the table closed: CheckBeforeEmptying has read its
+  // columns. A run writes a new, empty table beside the old one.
   if (writing_) {
     try {
-      Table1.EmptyTable();
+      Table1.BeginReplacement();
       Table1.Open();
+    } catch (const TargetFolderNotWritable& refused) {
+      Show(view_, kMessageC);
+      view_.TargetFolderNotWritable(refused.Folder());
+      view_.FocusTargetPath();
+      return;
     } catch (const std::exception&) {
       Show(view_, kMessageC);
       view_.FocusTargetPath();
@@ -247,18 +264,21 @@ void TransferRun::ExportNotes() {
       run.classSubjects_.Forget();
     }
   } forgetRows{*this};
-  // A run ended by a stop or a failure still puts the records it posted on
-  // the disk; the normal end does so below, where a failure to flush shows.
-  struct FlushWhenCutShort {
-    ParadoxTable& table;
-    ~FlushWhenCutShort() {
-      if (std::uncaught_exceptions() == 0) return;
+  // A run ended by a failure still puts the records it posted in the
+  // table's place; one ended by a stop request, or before any record was
+  // posted, leaves the table as it was. The normal end commits below, where
+  // a failure to commit shows.
+  struct CommitWhenCutShort {
+    TransferRun& run;
+    ~CommitWhenCutShort() {
+      if (std::uncaught_exceptions() == 0 || !run.writing_) return;
       try {
-        table.FlushBuffers();
+        if (run.recordsPosted_ > 0 && !run.view_.StopRequested()) run.Table1.CommitReplacementAfterFailure();
+        else run.Table1.Close();
       } catch (...) {  // the failure under way is the one the user sees
       }
     }
-  } flushWhenCutShort{Table1};
+  } commitWhenCutShort{*this};
 
   while (!TotC.Eof()) {
     classSubjects_.Forget();  // a new class row: its subject names are read again
@@ -278,9 +298,9 @@ void TransferRun::ExportNotes() {
     TotC.Next();
   }
 
-  // The records are on the disk before the run says it has ended: the
-  // machine may be switched off right after.
-  if (writing_) Table1.FlushBuffers();
+  // The new table is on the disk and in the old one's place before the run
+  // says it has ended: the machine may be switched off right after.
+  if (writing_) Table1.CommitReplacement();
   if (watcher_) watcher_->RunEnds(studentCount);
   progressPosition_ = 0;
   view_.SetProgressPosition(0);

@@ -44,6 +44,12 @@ bool File::Open(const std::string& path, Mode mode, bool* notRegular) {
   return true;
 }
 
+bool File::Create(const std::string& path) {
+  Close();
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  return fd_ >= 0 || Fail();
+}
+
 bool File::IsOpen() const { return fd_ >= 0; }
 
 void File::Close() {
@@ -116,6 +122,12 @@ bool File::TryLock(bool* heldElsewhere) {
     return Fail();
   }
   return true;
+}
+
+bool File::StillAt(const std::string& path) const {
+  struct stat open {}, named {};
+  if (fstat(fd_, &open) != 0 || stat(path.c_str(), &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 }  // namespace eleve::platform

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -62,6 +63,43 @@ bool FlushFolder(const std::string& path) {
   }
   ::close(fd);
   return result == 0;
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to, std::string& error) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const std::filesystem::path folder = std::filesystem::path(to).parent_path();
+  if (!FlushFolder(folder.empty() ? std::string(".") : folder.string())) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool RemoveFile(const std::string& path, std::string& error) {
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  error = std::strerror(errno);
+  return false;
+}
+
+bool CopyOwnerAndMode(const std::string& from, const std::string& to, std::string& error) {
+  struct stat info {};
+  if (stat(from.c_str(), &info) != 0 || chmod(to.c_str(), info.st_mode & 07777) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  // Only the superuser gives a file away; a user may still give it a group
+  // of theirs. Neither is a failure when refused: the file stays the user's.
+  [[maybe_unused]] const bool given =
+      chown(to.c_str(), info.st_uid, info.st_gid) == 0 || chown(to.c_str(), static_cast<uid_t>(-1), info.st_gid) == 0;
+  // chown may clear the set-id bits: the permissions once more.
+  if (chmod(to.c_str(), info.st_mode & 07777) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace eleve::platform

@@ -70,6 +70,16 @@ bool File::Open(const std::string& path, Mode mode, bool* notRegular) {
   return true;
 }
 
+bool File::Create(const std::string& path) {
+  Close();
+  HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Fail();
+  handle_ = h;
+  return true;
+}
+
 bool File::IsOpen() const { return handle_ != nullptr; }
 
 void File::Close() {
@@ -145,6 +155,18 @@ bool File::TryLock(bool* heldElsewhere) {
     return false;
   }
   return Fail();
+}
+
+bool File::StillAt(const std::string& path) const {
+  HANDLE named = CreateFileW(WideFromUtf8(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a{}, b{};
+  const bool same = GetFileInformationByHandle(Native(handle_), &a) && GetFileInformationByHandle(named, &b) &&
+                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+                    a.nFileIndexLow == b.nFileIndexLow;
+  CloseHandle(named);
+  return same;
 }
 
 }  // namespace eleve::platform

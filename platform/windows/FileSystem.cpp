@@ -68,4 +68,24 @@ bool FlushFile(const std::string& path, std::string& error) {
 // NTFS journals a folder's entries itself; renames ask for write-through.
 bool FlushFolder(const std::string&) { return true; }
 
+bool ReplaceFile(const std::string& from, const std::string& to, std::string& error) {
+  if (MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  error = SystemErrorText(GetLastError());
+  return false;
+}
+
+bool RemoveFile(const std::string& path, std::string& error) {
+  if (DeleteFileW(WideFromUtf8(path).c_str())) return true;
+  const DWORD code = GetLastError();
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
+  error = SystemErrorText(code);
+  return false;
+}
+
+// A new file takes the access list its folder hands down, as the old file
+// did when it was made there: nothing to copy.
+bool CopyOwnerAndMode(const std::string&, const std::string&, std::string&) { return true; }
+
 }  // namespace eleve::platform

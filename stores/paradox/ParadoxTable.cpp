@@ -19,6 +19,7 @@
 #include "paradox/ParadoxReader.h"
 #include "paradox/internal/ParadoxValidity.h"
 #include "paradox/internal/TableFamily.h"
+#include "paradox/internal/TableReplacement.h"
 #include "common/RegionalSettings.h"
 #include "common/Utf8.h"
 #include "platform/FileSystem.h"
@@ -26,18 +27,6 @@
 namespace eleve {
 
 namespace {
-
-// True for the index files the engine would have to keep in step with the
-// table: .PX, .Xnn, .Ynn, .XGn and .YGn of the same base name.
-bool IsIndexExtension(const std::string& extension) {
-  const std::string e = AsciiLowered(extension);
-  if (e == ".px") return true;
-  if (e.size() == 4 && (e[1] == 'x' || e[1] == 'y')) {
-    if (IsAsciiDigit(e[2]) && IsAsciiDigit(e[3])) return true;
-    if (e[2] == 'g' && IsAsciiAlphanumeric(e[3])) return true;
-  }
-  return false;
-}
 
 // The first file of the table's family whose extension passes.
 template <typename Test>
@@ -86,6 +75,22 @@ struct ParadoxTable::Impl {
   int autoIncrementField = -1;
   std::optional<RegionalSettings> regional;
   std::optional<ParadoxCollation> keyOrder;  // a keyed table's key order, once checked or open
+  std::unique_ptr<ParadoxFile> held;  // the table under our lock, from Hold to Close or the last rename
+  std::string newTable;  // during a replacement: the new family's table, which Open opens
+
+  // Forgets the open file and its record; the lock of a new family's table goes with it.
+  void CloseFiles() {
+    record.clear();
+    modified = false;
+    codecs.clear();
+    columnByName.clear();
+    codePage.reset();
+    placement.reset();
+    keyOrder.reset();
+    file.reset();
+    state = State::Inactive;
+    inMemory = false;
+  }
 
   const RegionalSettings& Regional() const { return regional ? *regional : RegionalSettings::Current(); }
 
@@ -124,9 +129,9 @@ struct CheckedTable {
 // What emptying needs: a format we write, a sound header, no password, no
 // write protection, a code page we convert, and for a keyed table indexes we
 // can keep. Nothing in the file is touched.
-CheckedTable OpenChecked(const std::string& objectName, const std::string& path) {
+CheckedTable OpenChecked(const std::string& objectName, const std::string& path, bool lock = true) {
   if (path.empty()) throw DataError(objectName + ": Missing TableName property");
-  CheckedTable table{std::make_unique<ParadoxDataFile>(path), {}};
+  CheckedTable table{std::make_unique<ParadoxDataFile>(path, lock), {}};
   const ParadoxHeader& header = table.file->Header();
   if (header.version == 3) throw DataError("The table " + path + " is a Paradox 3.0 table, which cannot be written");
   if (header.encrypted || header.bytes[ParadoxOffset::AuxPasswords] != 0)
@@ -150,8 +155,8 @@ struct OpenTable {
   std::optional<ParadoxValidity> validity;  // when the table has a validity file
 };
 
-OpenTable OpenForAppending(const std::string& objectName, const std::string& path) {
-  CheckedTable checked = OpenChecked(objectName, path);
+OpenTable OpenForAppending(const std::string& objectName, const std::string& path, bool lock) {
+  CheckedTable checked = OpenChecked(objectName, path, lock);
   ParadoxDataFile& file = *checked.file;
   const ParadoxHeader& header = file.Header();
   CheckParadoxCounters(header, file.Size(), path);
@@ -250,21 +255,21 @@ TargetField::TargetField(ParadoxTable& table, int index) : table_(&table), index
 
 ParadoxTable::ParadoxTable(std::string objectName) : name_(std::move(objectName)), impl_(std::make_unique<Impl>()) {}
 
-ParadoxTable::~ParadoxTable() = default;
+ParadoxTable::~ParadoxTable() { Close(); }
 
 ParadoxTable::Impl& ParadoxTable::impl() { return *impl_; }
 
 void ParadoxTable::Close() {
-  impl_->record.clear();
-  impl_->modified = false;
-  impl_->codecs.clear();
-  impl_->columnByName.clear();
-  impl_->codePage.reset();
-  impl_->placement.reset();
-  impl_->keyOrder.reset();
-  impl_->file.reset();  // releases our lock
-  impl_->state = State::Inactive;
-  impl_->inMemory = false;
+  Impl& impl = *impl_;
+  impl.CloseFiles();
+  if (!impl.newTable.empty()) {
+    impl.newTable.clear();
+    try {
+      RemoveNewFamily(tableName_);
+    } catch (...) {  // the next start removes what is left
+    }
+  }
+  impl.held.reset();  // releases our lock
 }
 
 void ParadoxTable::SetTableName(const std::string& path) {
@@ -278,8 +283,9 @@ void ParadoxTable::CheckBeforeEmptying() {
   Impl& impl = *impl_;
   if (impl.state != State::Inactive) throw DataError(name_ + ": Cannot perform this operation on an open dataset");
   impl.keyOrder.reset();
-  // The checks of emptying itself, the lock taken and released again.
-  const CheckedTable table = OpenChecked(name_, tableName_);
+  // The checks of emptying itself, the lock taken and released again
+  // unless the table is held.
+  const CheckedTable table = OpenChecked(name_, tableName_, impl.held == nullptr);
   impl.layout = table.file->Header();
   const std::string& indexPath = table.primaryIndex;
   if (!indexPath.empty()) ParadoxKeyedBlocks::CheckIndexesWritable(impl.layout, indexPath);
@@ -289,9 +295,11 @@ void ParadoxTable::CheckBeforeEmptying() {
   if (!indexPath.empty()) impl.keyOrder.emplace(ParadoxKeyedBlocks::KeyOrder(impl.layout));
 }
 
-void ParadoxTable::EmptyTable() {
-  if (impl_->state != State::Inactive) throw DataError(name_ + ": Cannot perform this operation on an open dataset");
-  const CheckedTable table = OpenChecked(name_, tableName_);
+namespace {
+
+// Empties the table at path: the header alone stays, with its index files'.
+void EmptyAt(const std::string& objectName, const std::string& path, bool lock) {
+  const CheckedTable table = OpenChecked(objectName, path, lock);
   ParadoxDataFile& file = *table.file;
   const ParadoxHeader& header = file.Header();
   // The header alone stays: record and block counters zero, every other byte
@@ -311,13 +319,103 @@ void ParadoxTable::EmptyTable() {
   file.Flush();
   file.CutAfterHeader();
   // On the disk before the first Post: a power cut cannot bring old records back among new ones.
-  FlushTableFamily(tableName_);
+  FlushTableFamily(path);
+}
+
+
+}  // namespace
+
+void ParadoxTable::EmptyTable() {
+  if (impl_->state != State::Inactive) throw DataError(name_ + ": Cannot perform this operation on an open dataset");
+  EmptyAt(name_, tableName_, impl_->held == nullptr);
+}
+
+void ParadoxTable::Hold() {
+  Impl& impl = *impl_;
+  if (impl.state != State::Inactive) throw DataError(name_ + ": Cannot perform this operation on an open dataset");
+  if (impl.held) return;
+  if (tableName_.empty()) throw DataError(name_ + ": Missing TableName property");
+  const auto lock = [this] {
+    auto file = std::make_unique<ParadoxFile>(tableName_, ParadoxFile::Mode::ReadWrite);
+    // A file another run has just put another in the place of is no lock on the table.
+    if (!file->TryLock() || !file->StillAtPath())
+      throw DataError("The table " + tableName_ + " is in use by another transfer");
+    return file;
+  };
+  auto held = lock();
+  // A replacement finished now put a new file at the table's name: the lock
+  // goes to it.
+  if (SettleReplacement(tableName_)) {
+    held.reset();
+    held = lock();
+  }
+  impl.held = std::move(held);
+}
+
+void ParadoxTable::BeginReplacement() {
+  Impl& impl = *impl_;
+  if (impl.state != State::Inactive) throw DataError(name_ + ": Cannot perform this operation on an open dataset");
+  if (!impl.held) throw DataError(name_ + ": the table is not held");
+  if (!impl.newTable.empty()) return;
+  const std::string newTable = MakeNewFamily(tableName_);
+  try {
+    EmptyAt(name_, newTable, true);
+  } catch (...) {
+    try {
+      RemoveNewFamily(tableName_);
+    } catch (...) {  // the failure under way is the one the user sees; the next start removes the rest
+    }
+    throw;
+  }
+  impl.newTable = newTable;
+}
+
+void ParadoxTable::CommitReplacement() {
+  Impl& impl = *impl_;
+  if (impl.newTable.empty()) throw DataError(name_ + ": no replacement under way");
+  // An unposted record is dropped, as Close drops it; the file stays open,
+  // its lock held, while the new family is put in place.
+  impl.record.clear();
+  impl.modified = false;
+  if (impl.state == State::Insert) impl.state = State::Browse;
+  try {
+    // The old table is let go just before the new one takes its name (a
+    // system may refuse to replace a file open here); the new one is locked
+    // by the open file, which goes with it.
+    CommitNewFamily(tableName_, [&impl] { impl.held.reset(); });
+  } catch (...) {
+    impl.CloseFiles();
+    if (!CommitRecordPresent(tableName_)) {
+      try {
+        RemoveNewFamily(tableName_);
+      } catch (...) {  // the next start removes what is left
+      }
+    }
+    impl.newTable.clear();
+    impl.held.reset();
+    throw;
+  }
+  impl.newTable.clear();
+  Close();
+}
+
+void ParadoxTable::CommitReplacementAfterFailure() {
+  Impl& impl = *impl_;
+  if (impl.newTable.empty()) throw DataError(name_ + ": no replacement under way");
+  // The failure may have cut a Post short: the new family is opened again,
+  // which puts that right, before it is put in place.
+  impl.CloseFiles();
+  Open();
+  CommitReplacement();
 }
 
 void ParadoxTable::Open() {
   if (impl_->state != State::Inactive) return;
   Impl& impl = *impl_;
-  OpenTable table = OpenForAppending(name_, tableName_);
+  // During a replacement the new family is the one written, under a lock
+  // of its own; a held table is locked already.
+  const bool replacing = !impl.newTable.empty();
+  OpenTable table = OpenForAppending(name_, replacing ? impl.newTable : tableName_, replacing || !impl.held);
   impl.layout = table.file->Header();
   impl.LoadColumns();
   impl.required.assign(impl.codecs.size(), false);
@@ -398,7 +496,7 @@ void ParadoxTable::Post() {
 }
 
 void ParadoxTable::FlushBuffers() {
-  if (impl_->state != State::Inactive) FlushTableFamily(tableName_);
+  if (impl_->state != State::Inactive) FlushTableFamily(impl_->newTable.empty() ? tableName_ : impl_->newTable);
 }
 
 int ParadoxTable::LimitedKeyColumnCount() const {

@@ -5,15 +5,33 @@
 // FieldByName sets its columns, and Post writes it to the file at once, so
 // another reader sees it when Post returns and a crash at any moment leaves a
 // valid table holding every posted record. A keyed table keeps its records
-// in key order and its primary index (.PX) in step after every Post.
+// in key order and its primary index (.PX) in step after every Post. A run
+// holds the table, writes a new family beside it and commits it in one step
+// (Hold, BeginReplacement, CommitReplacement), so that a reader only ever
+// sees the table as it was or as the run left it.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "common/DataError.h"
 
 namespace eleve {
+
+// The table's folder takes no new file: a run cannot write the table's new
+// family beside it.
+class TargetFolderNotWritable : public DataError {
+ public:
+  TargetFolderNotWritable(std::string folder, const std::string& why)
+      : DataError("Cannot make a file in the folder " + folder + ": " + why), folder_(std::move(folder)) {}
+  const std::string& Folder() const { return folder_; }
+
+ private:
+  std::string folder_;
+};
 
 class ParadoxTable;
 class RegionalSettings;
@@ -56,7 +74,9 @@ class ParadoxTable {
   ParadoxTable(const ParadoxTable&) = delete;
   ParadoxTable& operator=(const ParadoxTable&) = delete;
 
-  void Close();  // drops an unposted record; no effect when closed
+  // Drops an unposted record, a replacement not committed (its new family
+  // is removed) and the hold; no effect when closed.
+  void Close();
   void SetTableName(const std::string& path);  // only while closed
   const std::string& TableName() const;
 
@@ -68,6 +88,23 @@ class ParadoxTable {
   // table stays closed, and the key questions below can then be asked.
   void CheckBeforeEmptying();
   void EmptyTable();  // on the closed table: removes every record
+
+  // On the closed table: takes our lock on it and keeps it until Close (or
+  // the last rename of CommitReplacement), so that no other run of ours
+  // writes it meanwhile; then finishes a replacement a stop left committed,
+  // or removes a new family that never was. DataError when another run
+  // holds the table or the files cannot be put right.
+  void Hold();
+  // On the held, closed table: writes a new, empty family beside it under
+  // names of ours (the table's header kept, index and validity files),
+  // which Open, Append and Post then fill while the table itself stays as
+  // it was. TargetFolderNotWritable when the folder takes no new file.
+  void BeginReplacement();
+  // Puts the new family on the disk and in the table's place, at once for
+  // any reader, and closes the table. After a failure of the run, the
+  // family is first put right as Open puts right a Post cut short.
+  void CommitReplacement();
+  void CommitReplacementAfterFailure();
   void Open();        // raises DataError for anything that is no table we can write
   void Append();      // a blank new record becomes current (insert state)
   // After CheckBeforeEmptying, on the closed table: a blank record held in

@@ -5,6 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <utility>
+#include <cstdio>
+#include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -273,7 +277,52 @@ TEST(HeadlessCommand, HelpVersionAndWrongArguments) {
   }
 }
 
-TEST(HeadlessCommand, ASignalStopsTheRunBetweenRecords) {
+// A run writes its new table beside the old one: where no file can be made
+// in the table's folder, message C and a line naming the folder, the table
+// as it was. A check writes nothing there and goes on. The folder is made so
+// by taking its write permission away (not for a user the system lets past
+// it) or by a folder bearing the name of the run's new table.
+TEST(HeadlessCommand, AFolderThatTakesNoNewFileGivesMessageCAndNamesIt) {
+  const std::vector<std::pair<const char*, std::function<bool(const std::string&)>>> blocks = {
+      {"no write permission",
+       [](const std::string& folder) {
+         std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+         const bool refused = !std::ofstream(folder + "/probe").is_open();
+         if (!refused) {
+           std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+           std::filesystem::remove(folder + "/probe");
+         }
+         return refused;
+       }},
+      {"the new table's name taken by a folder",
+       [](const std::string& folder) { return std::filesystem::create_directory(folder + "/ELEVE.eleve-transfer-new.DB"); }},
+  };
+  for (const auto& [what, block] : blocks) {
+    SCOPED_TRACE(what);
+    Files files;
+    const std::string folder = files.dir.File("school");
+    std::filesystem::create_directory(folder);
+    const std::string target = folder + "/ELEVE.DB";
+    WriteSchool(files.source);
+    WriteStudentTable(target);
+    const std::string before = FileBytes(target);
+    if (!block(folder)) {
+      std::printf("[ skipped ] %s: this user makes files there all the same\n", what);
+      continue;
+    }
+    const ChildResult result = RunCommand({"--source", files.source, "--target", target, "--school-code", "12345"});
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    EXPECT_EQ(result.exitCode, 2);
+    ASSERT_EQ(result.err.rfind(MessageLines(kMessageC), 0), 0u) << result.err;
+    const std::string line = result.err.substr(MessageLines(kMessageC).size());
+    EXPECT_NE(line.find(folder), std::string::npos) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    EXPECT_TRUE(FileBytes(target) == before) << "the student table was changed";
+  }
+}
+
+// A stop commits nothing: the table stays as it was before the run.
+TEST(HeadlessCommand, ASignalStopsTheRunAndLeavesTheTableAsItWas) {
   for (int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
     Files files;
@@ -282,6 +331,7 @@ TEST(HeadlessCommand, ASignalStopsTheRunBetweenRecords) {
     options.classes = 8;
     WriteSampleSource(files.source, options);
     WriteStudentTable(files.target);
+    const std::string before = FileBytes(files.target);
     bool sent = false;
     const ChildResult result =
         RunCommand({"--source", files.source, "--target", files.target},
@@ -295,17 +345,11 @@ TEST(HeadlessCommand, ASignalStopsTheRunBetweenRecords) {
     ASSERT_TRUE(sent);
     EXPECT_EQ(result.exitCode, 130) << result.err;
     EXPECT_EQ(result.out, "");
-    const auto at = result.err.find("written=");
-    ASSERT_NE(at, std::string::npos) << result.err;
-    const int written = std::stoi(result.err.substr(at + 8));
-    EXPECT_LT(written, options.students);
-    // Every record the command reports is in the table, complete.
-    const std::vector<ParadoxRow> rows = ParadoxReader(files.target).ReadRows();
-    ASSERT_EQ(static_cast<int>(rows.size()), written);
-    if (!rows.empty()) {
-      EXPECT_TRUE(rows.back().Text("CODE_E").has_value());
-      EXPECT_TRUE(rows.back().Text("NA7").has_value());
-    }
+    EXPECT_NE(result.err.find("written=0 "), std::string::npos) << result.err;
+    EXPECT_TRUE(FileBytes(files.target) == before) << "the student table was changed";
+    // Nothing of the run is left beside the table.
+    for (const auto& entry : std::filesystem::directory_iterator(files.dir.Path()))
+      EXPECT_EQ(entry.path().filename().string().find("eleve-transfer"), std::string::npos) << entry.path();
   }
 }
 

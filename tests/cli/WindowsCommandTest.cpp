@@ -158,7 +158,8 @@ TEST(WindowsCommand, EveryArgumentArrivesAsGiven) {
   }
 }
 
-TEST(WindowsCommand, CtrlCStopsTheRunBetweenRecords) {
+// A stop commits nothing: the table stays as it was before the run.
+TEST(WindowsCommand, CtrlCStopsTheRunAndLeavesTheTableAsItWas) {
   TempDir dir;
   const std::string source = Backslashed(dir.File("data.ib"));
   const std::string target = Backslashed(dir.File("ELEVE.DB"));
@@ -167,6 +168,7 @@ TEST(WindowsCommand, CtrlCStopsTheRunBetweenRecords) {
   options.classes = 8;
   WriteSampleSource(source, options);
   WriteStudentTable(target);
+  const std::string before = FileBytes(target);
   bool sent = false;
   std::vector<std::string> lines;
   const ChildResult result =
@@ -180,17 +182,8 @@ TEST(WindowsCommand, CtrlCStopsTheRunBetweenRecords) {
   EXPECT_EQ(result.out, "");
   ASSERT_GE(lines.size(), 2u) << result.err;
   EXPECT_EQ(lines[lines.size() - 2], kStopped) << result.err;
-  const std::string& counts = lines.back();
-  ASSERT_EQ(counts.rfind("written=", 0), 0u) << result.err;
-  const int written = std::stoi(counts.substr(8));
-  EXPECT_LT(written, options.students);
-  // Every record the command reports is in the table, complete.
-  const std::vector<ParadoxRow> rows = TargetRows(target);
-  ASSERT_EQ(static_cast<int>(rows.size()), written);
-  if (!rows.empty()) {
-    EXPECT_TRUE(rows.back().Text("CODE_E").has_value());
-    EXPECT_TRUE(rows.back().Text("NA7").has_value());
-  }
+  EXPECT_EQ(lines.back().rfind("written=0 ", 0), 0u) << result.err;
+  EXPECT_TRUE(FileBytes(target) == before) << "the student table was changed";
 }
 
 // The table is open in another program that shares it with nobody (the

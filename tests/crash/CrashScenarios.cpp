@@ -9,6 +9,7 @@
 #include "paradox/ParadoxFormat.h"
 #include "paradox/internal/ParadoxIndex.h"
 #include "paradox/internal/ParadoxIndexTableFile.h"
+#include "paradox/internal/TableReplacement.h"
 #include "paradox/ParadoxReader.h"
 #include "paradox/ParadoxTable.h"
 #include "PxlibTable.h"
@@ -139,6 +140,9 @@ const std::vector<CrashScenario>& CrashScenarios() {
       {"PostWithSecondaryIndexes", true, TableWithSecondaryIndexes, false, {31, 32, 33}},
       {"FirstPostAfterEmptying", false, [](const TempDir& d) { return StudentTable(d, false, 40); }, true, {1, 2}},
       {"FirstPostAfterEmptyingKeyed", false, [](const TempDir& d) { return StudentTable(d, true, 40); }, true, {1, 2}},
+      {"Replacing", false, [](const TempDir& d) { return StudentTable(d, false, 40); }, true, {1, 2, 3}, true},
+      {"ReplacingKeyed", false, [](const TempDir& d) { return StudentTable(d, true, 40); }, true, {1, 2, 3}, true},
+      {"ReplacingWithSecondaryIndexes", true, TableWithSecondaryIndexes, true, {31, 32, 33}, true},
   };
   return scenarios;
 }
@@ -152,6 +156,21 @@ void PostRecord(ParadoxTable& table, const std::string& path, int id) {
 void RunOperation(const CrashScenario& scenario, const std::string& path, const std::function<void()>& afterStep) {
   ParadoxTable table;
   table.SetTableName(path);
+  if (scenario.replaces) {
+    table.Hold();
+    table.CheckBeforeEmptying();
+    table.BeginReplacement();
+    const RecordLayout layout(path);
+    table.Open();
+    for (int id : scenario.posted) {
+      table.Append();
+      Fill(table, layout, id);
+      table.Post();
+    }
+    table.CommitReplacement();
+    if (afterStep) afterStep();
+    return;
+  }
   if (scenario.emptiesFirst) {
     table.CheckBeforeEmptying();
     table.EmptyTable();
@@ -282,6 +301,56 @@ std::string CheckNextRun(const CrashScenario& scenario, const std::string& path,
   } catch (const std::exception& error) {
     problems << "the next run fails: " << error.what() << "; ";
   }
+  return problems.str();
+}
+
+std::string CheckReplacedState(const std::string& path, const std::vector<TableState>& states, int* state,
+                               bool* betweenRenames) {
+  const TableState& first = states.front();
+  const TableState& last = states.back();
+  const bool recordPresent = CommitRecordPresent(path);
+  bool asLast = false;
+  std::ostringstream problems;
+  try {
+    const TableSnapshot now = SortedSnapshot(path);
+    const bool asFirst = now.ours == first.ours && now.pxlib == first.pxlib;
+    asLast = now.ours == last.ours && now.pxlib == last.pxlib;
+    if (!asFirst && !asLast) problems << "before the next start the readers give " << Described(now) << ", neither state; ";
+    if (IsKeyed(path)) {
+      const std::string index = FileText(SiblingOf(path, ".px"));
+      const bool indexAsFirst = index == first.primaryIndex, indexAsLast = index == last.primaryIndex;
+      if (!indexAsFirst && !indexAsLast) problems << "before the next start the index is of neither state; ";
+      const bool mixed = (asFirst && !indexAsFirst) || (asLast && !indexAsLast);
+      if (betweenRenames) *betweenRenames = mixed;
+      if (mixed && !recordPresent) problems << "records and index of two states, no commit record; ";
+    }
+  } catch (const std::exception& error) {
+    problems << "before the next start a reader refuses the table: " << error.what() << "; ";
+  }
+  try {
+    ParadoxTable table;
+    table.SetTableName(path);
+    table.Hold();
+    table.Close();
+  } catch (const std::exception& error) {
+    return problems.str() + "the next start fails: " + error.what();
+  }
+  // The new records at the table's name stay; without a commit record the
+  // old table stays; with one, a record cut short is dropped and a whole
+  // one finished: either state, exactly.
+  const TableState settled = StateOf(path);
+  const auto is = [&settled](const TableState& s) {
+    return settled.ours == s.ours && settled.pxlib == s.pxlib && settled.primaryIndex == s.primaryIndex;
+  };
+  const bool settledFirst = is(first), settledLast = is(last);
+  if (state) *state = settledLast ? static_cast<int>(states.size()) - 1 : 0;
+  if (asLast && !settledLast) problems << "the new records were at the table's name, the next start left other: ";
+  else if (!recordPresent && !asLast && !settledFirst) problems << "no commit record, yet the next start left other than the old table: ";
+  else if (!settledFirst && !settledLast) problems << "the next start left neither table: ";
+  if (!problems.str().empty()) problems << Described(settled) << "; ";
+  for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+    if (entry.path().filename().string().find(".eleve-transfer-") != std::string::npos)
+      problems << entry.path().filename().string() << " is left; ";
   return problems.str();
 }
 

@@ -22,6 +22,9 @@ struct CrashScenario {
   std::function<std::string(const TempDir&)> make;
   bool emptiesFirst;        // the operation empties the table before it opens it
   std::vector<int> posted;  // the records it posts, by number (see PostRecord)
+  // The operation is a run's: the table held, a new family written beside
+  // it (emptied, then the posts) and committed in its place.
+  bool replaces = false;
 };
 
 const std::vector<CrashScenario>& CrashScenarios();
@@ -36,7 +39,8 @@ void PostRecord(ParadoxTable& table, const std::string& path, int id);
 // What the scenario's operation does to the table at path, as a run does it:
 // CheckBeforeEmptying and EmptyTable when it empties first, Open, the posts,
 // FlushBuffers, Close. afterStep (when set) is called after the emptying and
-// after each Post.
+// after each Post. A replacing operation holds the table, writes the new
+// family and commits it; afterStep is called once, after the commit.
 void RunOperation(const CrashScenario& scenario, const std::string& path,
                   const std::function<void()>& afterStep = {});
 
@@ -52,7 +56,8 @@ struct TableState : TableSnapshot {
 TableState StateOf(const std::string& path);
 
 // The states of the table the operation passes through: before it, after
-// the emptying (when it empties), after each Post.
+// the emptying (when it empties), after each Post; a replacing operation's
+// are the table before it and after its commit.
 std::vector<TableState> ReferenceStates(const CrashScenario& scenario);
 
 // Copies every file of the table's family from one folder to another.
@@ -75,6 +80,17 @@ std::string OpenRefusal(const std::string& path);
 // on a table never stopped. Empty when all holds, else what failed.
 std::string CheckNextRun(const CrashScenario& scenario, const std::string& path,
                          const std::vector<TableState>& states, const TableSnapshot& nextRunResult);
+
+// For a replacing operation stopped (or cut) at some step: empty when the
+// table's name gives, by both readers, the records of the first or the last
+// state, and the next start (Hold) then leaves exactly one of the two, index
+// bytes included, with no file of ours beside it: the last when its records
+// were at the table's name already, the first when no commit record was on
+// the disk. *state tells which, *betweenRenames whether the table's index
+// was, before the next start, of the other state than its records (a stop
+// between two renames).
+std::string CheckReplacedState(const std::string& path, const std::vector<TableState>& states, int* state,
+                               bool* betweenRenames);
 
 // The next run of a scenario: it empties the table and posts the scenario's
 // records (three when the scenario posts none); and the table it leaves on a

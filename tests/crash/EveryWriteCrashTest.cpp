@@ -1,8 +1,10 @@
 // Every write point of the table engine's operations, in turn: the N-th
-// write or truncate fails (a write error) or stops the process (a kill),
-// for N = 1, 2, 3 ... until the operation completes. After each, both
-// readers find one of the states the operation passes through, the next
-// Open takes the table and the next run completes.
+// write, truncate, rename or removal fails (a write error) or stops the
+// process (a kill), for N = 1, 2, 3 ... until the operation completes. After
+// each, both readers find one of the states the operation passes through,
+// the next Open takes the table and the next run completes. A run's
+// replacement passes through two states only: the table as it was, and the
+// new one; the next start leaves one of them exactly.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -43,14 +45,23 @@ class EveryWrite : public ::testing::TestWithParam<CrashScenario> {
   void Check(const std::string& path, int n, std::set<int>& reached) {
     SCOPED_TRACE("at write " + std::to_string(n) + " of " + std::to_string(writes_));
     int state = -1;
-    EXPECT_EQ(CheckOneOfStates(path, states_, &state), "");
+    if (GetParam().replaces) {
+      bool betweenRenames = false;
+      EXPECT_EQ(CheckReplacedState(path, states_, &state, &betweenRenames), "");
+      if (betweenRenames) ++betweenRenames_;
+    } else {
+      EXPECT_EQ(CheckOneOfStates(path, states_, &state), "");
+    }
     reached.insert(state);
     EXPECT_EQ(CheckNextRun(GetParam(), path, states_, nextRunResult_), "");
   }
 
   void Report(const char* what, const std::set<int>& reached) {
-    std::printf("%s %s: %d write points, %zu of %zu states reached\n", GetParam().name, what, writes_,
+    std::printf("%s %s: %d write points, %zu of %zu states reached", GetParam().name, what, writes_,
                 reached.size(), states_.size());
+    if (GetParam().replaces) std::printf(", %d stops between two renames", betweenRenames_);
+    std::printf("\n");
+    betweenRenames_ = 0;
   }
 
   TempDir original_;
@@ -58,6 +69,7 @@ class EveryWrite : public ::testing::TestWithParam<CrashScenario> {
   std::vector<TableState> states_;
   TableSnapshot nextRunResult_;
   int writes_ = 0;
+  int betweenRenames_ = 0;
 };
 
 TEST_P(EveryWrite, StoppedAtEachWriteInTurn) {
@@ -100,7 +112,16 @@ TEST_P(EveryWrite, FailedAtEachWriteInTurn) {
     {
       WriteCountdown fail(WriteCountdown::Action::Fail, n);
       SeamInstalled installed(fail);
-      EXPECT_THROW(RunOperation(GetParam(), dir.File(table_)), DataError) << "at write " << n;
+      if (!GetParam().replaces) {
+        EXPECT_THROW(RunOperation(GetParam(), dir.File(table_)), DataError) << "at write " << n;
+      } else {
+        // The table's first rename is tried once more when refused (a
+        // system that replaces no file open elsewhere): that run completes.
+        try {
+          RunOperation(GetParam(), dir.File(table_));
+        } catch (const DataError&) {
+        }
+      }
     }
     Check(dir.File(table_), n, reached);
   }

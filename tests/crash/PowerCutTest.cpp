@@ -1,9 +1,12 @@
 // Power cuts replayed from the journal of an operation's writes: the disk
 // keeps every write of a file made before that file's last flush, and of the
 // writes since, any subset: every prefix, and seeded random subsets (a later
-// write kept while an earlier one is lost: the disk reordered them). The next
-// Open must take the table as it is or put it right, never refuse it nor
-// read as records bytes that no Post wrote; the next run must complete.
+// write kept while an earlier one is lost: the disk reordered them); a
+// rename or removal likewise once its folder was flushed, any subset before.
+// The next Open must take the table as it is or put it right, never refuse
+// it nor read as records bytes that no Post wrote; the next run must
+// complete. A run's replacement must leave, after the next start, exactly
+// the table as it was or the new one, whatever the disk kept.
 
 #include <gtest/gtest.h>
 
@@ -43,11 +46,26 @@ DiskImage ReadFolder(const std::string& dir) {
   return image;
 }
 
-void WriteImage(const DiskImage& image) {
+// The folder holds the image's files and no other.
+void WriteImage(const std::string& dir, const DiskImage& image) {
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (!image.count(fs::weakly_canonical(entry.path()).string())) fs::remove(entry.path());
   for (const auto& [path, bytes] : image) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 void Apply(DiskImage& image, const JournalEntry& entry) {
+  if (entry.kind == JournalEntry::Kind::Rename) {
+    const auto from = image.find(entry.path);
+    if (from == image.end()) return;
+    image[entry.bytes] = from->second;
+    image.erase(entry.path);
+    return;
+  }
+  if (entry.kind == JournalEntry::Kind::Remove) {
+    image.erase(entry.path);
+    return;
+  }
+  if (entry.kind == JournalEntry::Kind::Flush || entry.kind == JournalEntry::Kind::FolderFlush) return;
   std::string& file = image[entry.path];
   if (entry.kind == JournalEntry::Kind::Truncate) {
     file.resize(static_cast<size_t>(entry.offset));
@@ -70,14 +88,25 @@ DiskImage ImageAt(const DiskImage& before, const std::vector<JournalEntry>& jour
   return image;
 }
 
-// The writes and truncates before cut that no later flush of their file (before cut) covers.
+bool IsFlush(const JournalEntry& entry) {
+  return entry.kind == JournalEntry::Kind::Flush || entry.kind == JournalEntry::Kind::FolderFlush;
+}
+
+// The folder of a file's canonical path.
+std::string FolderOf(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+// The changes before cut that no later flush (before cut) covers: for a
+// write or truncate a flush of its file, for a rename or removal a flush of
+// its folder.
 std::vector<size_t> PendingAt(const std::vector<JournalEntry>& journal, size_t cut) {
   std::vector<size_t> pending;
   for (size_t i = 0; i < cut; ++i) {
-    if (journal[i].kind == JournalEntry::Kind::Flush) continue;
+    if (IsFlush(journal[i])) continue;
+    const bool entryInFolder = journal[i].kind == JournalEntry::Kind::Rename || journal[i].kind == JournalEntry::Kind::Remove;
     bool flushed = false;
     for (size_t f = i + 1; f < cut && !flushed; ++f)
-      flushed = journal[f].kind == JournalEntry::Kind::Flush && journal[f].path == journal[i].path;
+      flushed = entryInFolder ? journal[f].kind == JournalEntry::Kind::FolderFlush && journal[f].path == FolderOf(journal[i].path)
+                              : journal[f].kind == JournalEntry::Kind::Flush && journal[f].path == journal[i].path;
     if (!flushed) pending.push_back(i);
   }
   return pending;
@@ -147,9 +176,9 @@ TEST_P(PowerCut, TheNextOpenTakesOrPutsRightWhatTheDiskKept) {
   }
   const auto& entries = journal.Entries();
   if (std::getenv("ELEVE_CRASH_JOURNAL") != nullptr) {  // the journal, to read by hand
+    static const char* const kinds[] = {"write", "truncate", "flush", "rename", "remove", "folder flush"};
     for (const JournalEntry& entry : entries)
-      std::printf("%s %s at %lld, %zu bytes\n",
-                  entry.kind == JournalEntry::Kind::Write ? "write" : entry.kind == JournalEntry::Kind::Truncate ? "truncate" : "flush",
+      std::printf("%s %s at %lld, %zu bytes\n", kinds[static_cast<int>(entry.kind)],
                   fs::path(entry.path).filename().c_str(), static_cast<long long>(entry.offset), entry.bytes.size());
   }
 
@@ -157,8 +186,7 @@ TEST_P(PowerCut, TheNextOpenTakesOrPutsRightWhatTheDiskKept) {
   // pending) and after the last entry.
   std::vector<size_t> cuts;
   for (size_t i = 0; i < entries.size(); ++i)
-    if (entries[i].kind == JournalEntry::Kind::Flush && (i == 0 || entries[i - 1].kind != JournalEntry::Kind::Flush))
-      cuts.push_back(i);
+    if (IsFlush(entries[i]) && (i == 0 || !IsFlush(entries[i - 1]))) cuts.push_back(i);
   cuts.push_back(entries.size());
 
   // Prefixes (the disk kept the writes in order, as after a kill) must open,
@@ -186,18 +214,21 @@ TEST_P(PowerCut, TheNextOpenTakesOrPutsRightWhatTheDiskKept) {
       if (!inOrder && drawn.insert(keep).second) kept.emplace_back(keep, false);
     }
     for (const auto& [keep, inOrder] : kept) {
-      WriteImage(ImageAt(before, entries, cut, pending, keep));
+      WriteImage(dir.Path(), ImageAt(before, entries, cut, pending, keep));
       std::string keptText;
       for (bool k : keep) keptText += k ? '1' : '0';
       SCOPED_TRACE("cut at entry " + std::to_string(cut) + " of " + std::to_string(entries.size()) +
                    ", pending writes kept " + keptText);
       Outcomes& outcomes = inOrder ? prefixes : reorderings;
       ++outcomes.images;
-      const std::string read = OpenAndRead(path, known);
+      // A replacement is held to more: exactly the old table or the new one
+      // after the next start, whatever the disk kept.
+      const std::string read = scenario.replaces ? CheckReplacedState(path, states, nullptr, nullptr)
+                                                 : OpenAndRead(path, known);
       if (!read.empty()) {
         ++outcomes.unsafe;
         outcomes.Count(read);
-        if (inOrder) ADD_FAILURE() << read;
+        if (inOrder || scenario.replaces) ADD_FAILURE() << read;
       }
       if (cut == entries.size()) {
         EXPECT_EQ(SortedSnapshot(path).ours, states.back().ours) << "flushed, yet not whole";

@@ -33,4 +33,16 @@ void WriteJournal::AfterFlush(const std::string& path) {
   entries_.push_back({JournalEntry::Kind::Flush, SamePath(path), 0, {}});
 }
 
+void WriteJournal::BeforeRename(const std::string& from, const std::string& to) {
+  entries_.push_back({JournalEntry::Kind::Rename, SamePath(from), 0, SamePath(to)});
+}
+
+void WriteJournal::BeforeRemove(const std::string& path) {
+  entries_.push_back({JournalEntry::Kind::Remove, SamePath(path), 0, {}});
+}
+
+void WriteJournal::AfterFolderFlush(const std::string& folder) {
+  entries_.push_back({JournalEntry::Kind::FolderFlush, SamePath(folder), 0, {}});
+}
+
 }  // namespace eleve

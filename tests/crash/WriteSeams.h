@@ -1,7 +1,7 @@
 #pragma once
 // The crash tests' seams on the table engine's write path: a countdown that
-// fails or stops the process at the N-th write or truncate, and a journal of
-// every write, truncate and flush with the bytes written.
+// fails or stops the process at the N-th write, truncate, rename or removal,
+// and a journal of every change and flush with the bytes written.
 
 #include <cstdint>
 #include <string>
@@ -25,6 +25,9 @@ class WriteCountdown : public ParadoxWriteSeam {
   void BeforeWrite(const std::string& path, int64_t, const void*, size_t) override { Next(path); }
   void BeforeTruncate(const std::string& path, int64_t) override { Next(path); }
   void AfterFlush(const std::string&) override {}
+  void BeforeRename(const std::string& from, const std::string&) override { Next(from); }
+  void BeforeRemove(const std::string& path) override { Next(path); }
+  void AfterFolderFlush(const std::string&) override {}
 
  private:
   void Next(const std::string& path);
@@ -35,10 +38,11 @@ class WriteCountdown : public ParadoxWriteSeam {
 
 // One change the engine made to a file, in the order made.
 struct JournalEntry {
-  enum class Kind { Write, Truncate, Flush } kind;
+  // FolderFlush: path is the folder whose entries reached the disk.
+  enum class Kind { Write, Truncate, Flush, Rename, Remove, FolderFlush } kind;
   std::string path;
   int64_t offset = 0;  // Write: where; Truncate: the new size
-  std::string bytes;   // Write only
+  std::string bytes;   // Write: the bytes; Rename: the path the file takes
 };
 
 class WriteJournal : public ParadoxWriteSeam {
@@ -48,6 +52,9 @@ class WriteJournal : public ParadoxWriteSeam {
   void BeforeWrite(const std::string& path, int64_t offset, const void* bytes, size_t size) override;
   void BeforeTruncate(const std::string& path, int64_t size) override;
   void AfterFlush(const std::string& path) override;
+  void BeforeRename(const std::string& from, const std::string& to) override;
+  void BeforeRemove(const std::string& path) override;
+  void AfterFolderFlush(const std::string& folder) override;
 
  private:
   std::vector<JournalEntry> entries_;

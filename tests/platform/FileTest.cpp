@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -75,6 +76,73 @@ TEST(PlatformFile, TheLockKeepsASecondOpenOut) {
   EXPECT_TRUE(second.ReadAt(0, buffer, 3));
   first.Close();
   EXPECT_TRUE(second.TryLock(&held));
+}
+
+// A file put in the place of another by ReplaceFile: the name gives the new
+// bytes at once, the old file's open handle no longer stands at the name, and
+// a file made new never takes the name of one that is there.
+TEST(PlatformFileSystem, ReplaceFilePutsTheNewFileInPlace) {
+  struct Case {
+    const char* what;
+    bool targetExists;
+  };
+  for (const Case& c : {Case{"over an old file", true}, Case{"where none was", false}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string target = dir.File("ELEVE.DB");
+    if (c.targetExists) MakeFile(target, "old bytes");
+    platform::File made;
+    const std::string temporary = dir.File("ELEVE.new.DB");
+    ASSERT_TRUE(made.Create(temporary)) << made.ErrorText();
+    EXPECT_FALSE(platform::File().Create(temporary)) << "a second Create of the same name";
+    ASSERT_TRUE(made.WriteAt(0, "new", 3));
+    made.Close();
+    std::string error;
+    ASSERT_TRUE(platform::ReplaceFile(temporary, target, error)) << error;
+    EXPECT_FALSE(platform::IsRegularFile(temporary));
+    platform::File now;
+    ASSERT_TRUE(now.Open(target, platform::File::Mode::Read));
+    char bytes[3];
+    ASSERT_TRUE(now.ReadAt(0, bytes, 3));
+    EXPECT_EQ(std::string(bytes, 3), "new");
+    EXPECT_EQ(now.Size(), 3);
+    EXPECT_TRUE(now.StillAt(target));
+  }
+}
+
+TEST(PlatformFileSystem, AnOpenFileKnowsWhenItsNameNoLongerNamesIt) {
+  TempDir dir;
+  const std::string target = MakeFile(dir.File("ELEVE.DB"), "old");
+  const std::string other = MakeFile(dir.File("OTHER.DB"), "new");
+  platform::File held;
+  ASSERT_TRUE(held.Open(target, platform::File::Mode::ReadWrite));
+  EXPECT_TRUE(held.StillAt(target));
+  EXPECT_FALSE(held.StillAt(other));
+  std::string error;
+  ASSERT_TRUE(platform::RemoveFile(target, error)) << error;
+  EXPECT_FALSE(held.StillAt(target));
+  EXPECT_TRUE(platform::RemoveFile(target, error)) << "a file already gone: " << error;
+}
+
+// A new file made beside an old one takes the old one's permissions (and,
+// where the user may, its owner), so the program that reads the table reads
+// the new one as it read the old.
+TEST(PlatformFileSystem, ANewFileTakesTheOldOnesPermissions) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const std::string old = MakeFile(dir.File("ELEVE.DB"), "old");
+  for (fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write | fs::perms::group_read}) {
+    fs::permissions(platform::PathFromUtf8(old), mode);
+    const std::string made = dir.File("ELEVE.new.DB");
+    platform::File file;
+    ASSERT_TRUE(file.Create(made)) << file.ErrorText();
+    file.Close();
+    std::string error;
+    ASSERT_TRUE(platform::CopyOwnerAndMode(old, made, error)) << error;
+    EXPECT_EQ(fs::status(platform::PathFromUtf8(made)).permissions(), fs::status(platform::PathFromUtf8(old)).permissions());
+    ASSERT_TRUE(platform::RemoveFile(made, error)) << error;
+  }
 }
 
 TEST(PlatformFile, ArabicFolderNamesWork) {

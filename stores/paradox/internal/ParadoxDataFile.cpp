@@ -16,8 +16,11 @@ void EncodeBlockHeader(uint8_t* at, const ParadoxBlockHeader& links) {
 
 }  // namespace
 
-ParadoxDataFile::ParadoxDataFile(const std::string& path) : file_(path, ParadoxFile::Mode::ReadWrite) {
-  if (!file_.TryLock()) throw DataError("The table " + path + " is in use by another transfer");
+ParadoxDataFile::ParadoxDataFile(const std::string& path, bool lock) : file_(path, ParadoxFile::Mode::ReadWrite) {
+  // A lock taken on a file that another run has just put another in the
+  // place of is no lock on the table: that run is replacing it.
+  if (lock && (!file_.TryLock() || !file_.StillAtPath()))
+    throw DataError("The table " + path + " is in use by another transfer");
   // The counters are checked by what needs them: appending, not emptying.
   header_ = ReadParadoxHeader(file_, ParadoxFileKinds::EngineTable, ParadoxCounters::Unchecked);
   onDisk_.assign(header_.bytes.begin(), header_.bytes.begin() + ParadoxOffset::DataHeader);

@@ -18,8 +18,9 @@ class ParadoxDataFile {
   // Opens the table for writing, takes our lock and reads its header;
   // DataError when the file cannot be opened, is in use by another run of
   // ours, or holds no sound data table header. The record and block counters
-  // are not checked against the file here (CheckParadoxCounters).
-  explicit ParadoxDataFile(const std::string& path);
+  // are not checked against the file here (CheckParadoxCounters). Without
+  // lock, the caller holds the table under our lock already (HeldTable).
+  explicit ParadoxDataFile(const std::string& path, bool lock = true);
 
   const std::string& Path() const { return file_.Path(); }
   const ParadoxHeader& Header() const { return header_; }

@@ -10,6 +10,10 @@
 namespace eleve {
 
 ParadoxFile::ParadoxFile(const std::string& path, Mode mode) : path_(path) {
+  if (mode == Mode::CreateNew) {
+    if (!file_.Create(path)) throw DataError("Cannot make the file " + path + ": " + file_.ErrorText());
+    return;
+  }
   bool notRegular = false;
   if (!file_.Open(path, mode == Mode::Read ? platform::File::Mode::Read : platform::File::Mode::ReadWrite,
                   &notRegular)) {
@@ -68,6 +72,35 @@ void FlushTableFamily(const std::string& tablePath) {
     if (auto* seam = ParadoxWriteSeam::Installed()) seam->AfterFlush(path);
 #endif
   }
+}
+
+void ReplaceTableFile(const std::string& from, const std::string& to) {
+#ifdef ELEVE_WRITE_SEAM
+  if (auto* seam = ParadoxWriteSeam::Installed()) seam->BeforeRename(from, to);
+#endif
+  std::string error;
+  if (!platform::ReplaceFile(from, to, error))
+    throw DataError("Cannot put " + from + " in the place of the table " + to + ": " + error);
+#ifdef ELEVE_WRITE_SEAM
+  // The rename flushes the folder it happened in.
+  if (auto* seam = ParadoxWriteSeam::Installed())
+    seam->AfterFolderFlush(platform::Utf8FromPath(platform::PathFromUtf8(to).parent_path()));
+#endif
+}
+
+void RemoveTableFile(const std::string& path) {
+#ifdef ELEVE_WRITE_SEAM
+  if (auto* seam = ParadoxWriteSeam::Installed()) seam->BeforeRemove(path);
+#endif
+  std::string error;
+  if (!platform::RemoveFile(path, error)) throw DataError("Cannot remove the file " + path + ": " + error);
+}
+
+void FlushTableFolder(const std::string& folder) {
+  if (!platform::FlushFolder(folder)) throw DataError("Cannot write the folder " + folder);
+#ifdef ELEVE_WRITE_SEAM
+  if (auto* seam = ParadoxWriteSeam::Installed()) seam->AfterFolderFlush(folder);
+#endif
 }
 
 bool ParadoxFile::TryLock() {

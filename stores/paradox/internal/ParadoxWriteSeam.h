@@ -1,7 +1,8 @@
 #pragma once
 // Test builds only (ELEVE_WRITE_SEAM): an observer that sees every write,
-// truncate and flush of the table engine just before it reaches the disk, so
-// a test can fail or stop the process at any one of them, or keep a journal.
+// truncate, flush, rename and removal of the table engine just before it
+// reaches the disk, so a test can fail or stop the process at any one of
+// them, or keep a journal.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,12 @@ class ParadoxWriteSeam {
   virtual void BeforeTruncate(const std::string& path, int64_t size) = 0;
   // After the file's data reached the disk.
   virtual void AfterFlush(const std::string& path) = 0;
+  // Before a file is put in the place of another (to), or removed; may throw
+  // (nothing is done then) or end the process.
+  virtual void BeforeRename(const std::string& from, const std::string& to) = 0;
+  virtual void BeforeRemove(const std::string& path) = 0;
+  // After a folder's entries (names made, renamed, removed) reached the disk.
+  virtual void AfterFolderFlush(const std::string& folder) = 0;
 
 #ifdef ELEVE_WRITE_SEAM
   // The seam the engine calls, or none; the test owns it and removes it.

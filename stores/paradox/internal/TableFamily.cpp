@@ -17,4 +17,14 @@ std::vector<std::filesystem::path> TableFamily(const std::string& tablePath) {
   return family;
 }
 
+bool IsIndexExtension(const std::string& extension) {
+  const std::string e = AsciiLowered(extension);
+  if (e == ".px") return true;
+  if (e.size() == 4 && (e[1] == 'x' || e[1] == 'y')) {
+    if (IsAsciiDigit(e[2]) && IsAsciiDigit(e[3])) return true;
+    if (e[2] == 'g' && IsAsciiAlphanumeric(e[3])) return true;
+  }
+  return false;
+}
+
 }  // namespace eleve

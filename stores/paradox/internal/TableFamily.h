@@ -12,4 +12,8 @@ namespace eleve {
 // itself among them, in the folder's order; none when the folder cannot be read.
 std::vector<std::filesystem::path> TableFamily(const std::string& tablePath);
 
+// True for the index files the engine keeps in step with a keyed table:
+// .PX, .Xnn, .Ynn, .XGn and .YGn, in any letter case.
+bool IsIndexExtension(const std::string& extension);
+
 }  // namespace eleve

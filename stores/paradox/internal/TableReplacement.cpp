@@ -1,0 +1,279 @@
+#include "paradox/internal/TableReplacement.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "common/AsciiCase.h"
+#include "common/DataError.h"
+#include "paradox/internal/ParadoxFile.h"
+#include "paradox/internal/TableFamily.h"
+#include "paradox/ParadoxFormat.h"
+#include "paradox/ParadoxTable.h"
+#include "platform/FileSystem.h"
+
+namespace eleve {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Written after the base name of every file of ours beside a table: no
+// program of the school names a file so, and nothing else is ever removed.
+const char* const kNewMarker = ".eleve-transfer-new";
+const char* const kCommitMarker = ".eleve-transfer-commit";
+// The record's first and last lines; the renames, one a line, between them.
+const std::string kRecordStart = "eleve-transfer table replacement\n";
+const std::string kRecordEnd = "end\n";
+
+std::string Folder(const std::string& path) {
+  const fs::path parent = platform::PathFromUtf8(path).parent_path();
+  return parent.empty() ? std::string(".") : platform::Utf8FromPath(parent);
+}
+
+std::string NameOf(const fs::path& path) { return platform::Utf8FromPath(path.filename()); }
+
+std::string Beside(const std::string& tablePath, const std::string& name) {
+  return platform::Utf8FromPath(platform::PathFromUtf8(Folder(tablePath)) / platform::PathFromUtf8(name));
+}
+
+std::string StemOf(const std::string& path) { return platform::Utf8FromPath(platform::PathFromUtf8(path).stem()); }
+
+// The member name a new family's file name stands for, or empty when the
+// name is none of ours for this table (stem compared without regard to case).
+std::string MemberNameOf(const std::string& newName, const std::string& tableStem) {
+  const fs::path name = platform::PathFromUtf8(newName);
+  const std::string stem = platform::Utf8FromPath(name.stem());
+  const std::string marker = kNewMarker;
+  if (stem.size() <= marker.size() || stem.compare(stem.size() - marker.size(), marker.size(), marker) != 0) return {};
+  const std::string memberStem = stem.substr(0, stem.size() - marker.size());
+  if (!SameIgnoringAsciiCase(memberStem, tableStem)) return {};
+  return memberStem + platform::Utf8FromPath(name.extension());
+}
+
+// The files the engine reads or writes of a table's family: the table, its
+// index files and its validity file.
+bool EngineFile(const fs::path& member, const std::string& tablePath) {
+  const std::string extension = platform::Utf8FromPath(member.extension());
+  if (IsIndexExtension(extension) || AsciiLowered(extension) == ".val") return true;
+  return SameIgnoringAsciiCase(NameOf(member), NameOf(platform::PathFromUtf8(tablePath)));
+}
+
+// The new family's files beside the table: regular files whose names are ours.
+std::vector<std::string> NewFamilyFiles(const std::string& tablePath) {
+  const std::string tableStem = StemOf(tablePath);
+  std::vector<std::string> files;
+  for (const auto& file : TableFamily(platform::Utf8FromPath(platform::PathFromUtf8(NewFamilyPath(tablePath))))) {
+    const std::string path = platform::Utf8FromPath(file);
+    if (!MemberNameOf(NameOf(file), tableStem).empty() && platform::IsRegularFile(path)) files.push_back(path);
+  }
+  return files;
+}
+
+// The bytes of the member that the new family starts from: a table or an
+// index file's header (its size is the word at offset 2 of every Paradox
+// file), a validity file whole.
+std::string StartingBytes(const std::string& memberPath) {
+  const ParadoxFile member(memberPath, ParadoxFile::Mode::Read);
+  std::string bytes = member.ReadAll();
+  if (AsciiLowered(platform::Utf8FromPath(platform::PathFromUtf8(memberPath).extension())) == ".val") return bytes;
+  if (bytes.size() < 4) throw DataError("The table " + memberPath + " is damaged or is no Paradox table");
+  const size_t headerSize = static_cast<uint8_t>(bytes[2]) | (static_cast<uint8_t>(bytes[3]) << 8);
+  bytes.resize(std::min(bytes.size(), headerSize));
+  // A secondary index's record file is checked as a data file is: its
+  // header alone counts no record and no block (its index, and the
+  // table's, are rebuilt from their headers by emptying).
+  const std::string extension = AsciiLowered(platform::Utf8FromPath(platform::PathFromUtf8(memberPath).extension()));
+  if (extension.size() == 4 && extension[1] == 'x' && bytes.size() >= static_cast<size_t>(ParadoxOffset::DataHeader)) {
+    for (int at = ParadoxOffset::NumRecords; at < ParadoxOffset::NumRecords + 4; ++at) bytes[static_cast<size_t>(at)] = 0;
+    for (int at : {ParadoxOffset::UsedBlocks, ParadoxOffset::FileBlocks, ParadoxOffset::FirstBlock, ParadoxOffset::LastBlock,
+                   ParadoxOffset::MaxBlocks, ParadoxOffset::FirstFreeBlock})
+      bytes[static_cast<size_t>(at)] = bytes[static_cast<size_t>(at) + 1] = 0;
+  }
+  return bytes;
+}
+
+struct Rename {
+  std::string from;  // new family's file name
+  std::string to;    // the member it replaces
+};
+
+std::string RecordText(const std::vector<Rename>& renames) {
+  std::string text = kRecordStart;
+  for (const Rename& rename : renames) text += rename.from + "\t" + rename.to + "\n";
+  return text + kRecordEnd;
+}
+
+// The renames of a complete record whose every name is of this table's new
+// family and of the member it stands for; none otherwise (a record cut
+// short, or one whose bytes the disk lost).
+std::vector<Rename> CompleteRecord(const std::string& text, const std::string& tableStem) {
+  if (text.size() < kRecordStart.size() + kRecordEnd.size() || text.compare(0, kRecordStart.size(), kRecordStart) != 0 ||
+      text.compare(text.size() - kRecordEnd.size(), kRecordEnd.size(), kRecordEnd) != 0)
+    return {};
+  std::vector<Rename> renames;
+  size_t at = kRecordStart.size();
+  const size_t end = text.size() - kRecordEnd.size();
+  while (at < end) {
+    const size_t lineEnd = text.find('\n', at);
+    const std::string line = text.substr(at, lineEnd - at);
+    at = lineEnd + 1;
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) return {};
+    Rename rename{line.substr(0, tab), line.substr(tab + 1)};
+    const bool bare = rename.from.find_first_of("/\\") == std::string::npos && rename.to.find_first_of("/\\") == std::string::npos;
+    if (!bare || rename.from.empty() || MemberNameOf(rename.from, tableStem) != rename.to) return {};
+    renames.push_back(std::move(rename));
+  }
+  return renames;
+}
+
+std::string ReadRecord(const std::string& recordPath) {
+  if (!platform::IsRegularFile(recordPath)) return {};
+  return ParadoxFile(recordPath, ParadoxFile::Mode::Read).ReadAll();
+}
+
+// Raises DataError when another run holds the new family's table: it is
+// writing it still.
+void CheckNobodyWrites(const std::string& newTablePath) {
+  if (!platform::IsRegularFile(newTablePath)) return;
+  ParadoxFile file(newTablePath, ParadoxFile::Mode::ReadWrite);
+  if (!file.TryLock()) throw DataError("The table " + newTablePath + " is in use by another transfer");
+}
+
+void RenameAll(const std::string& tablePath, const std::vector<Rename>& renames, size_t from) {
+  for (size_t i = from; i < renames.size(); ++i) {
+    const std::string source = Beside(tablePath, renames[i].from);
+    if (platform::IsRegularFile(source)) ReplaceTableFile(source, Beside(tablePath, renames[i].to));
+  }
+}
+
+}  // namespace
+
+std::string NewFamilyPath(const std::string& memberPath) {
+  const fs::path path = platform::PathFromUtf8(memberPath);
+  fs::path name = path.stem();
+  name += platform::PathFromUtf8(kNewMarker);
+  name += path.extension();
+  return platform::Utf8FromPath(path.parent_path() / name);
+}
+
+std::string CommitRecordPath(const std::string& tablePath) {
+  return Beside(tablePath, StemOf(tablePath) + kCommitMarker);
+}
+
+std::string MakeNewFamily(const std::string& tablePath) {
+  try {
+    for (const auto& member : TableFamily(tablePath)) {
+      if (!EngineFile(member, tablePath)) continue;
+      const std::string memberPath = platform::Utf8FromPath(member);
+      const std::string bytes = StartingBytes(memberPath);
+      const std::string newPath = NewFamilyPath(memberPath);
+      std::unique_ptr<ParadoxFile> made;
+      try {
+        made = std::make_unique<ParadoxFile>(newPath, ParadoxFile::Mode::CreateNew);
+      } catch (const DataError& refused) {
+        throw TargetFolderNotWritable(Folder(tablePath), refused.what());
+      }
+      made->WriteAt(0, bytes.data(), bytes.size());
+      std::string error;
+      if (!platform::CopyOwnerAndMode(memberPath, newPath, error))
+        throw DataError("Cannot give " + newPath + " the permissions of " + memberPath + ": " + error);
+    }
+  } catch (...) {
+    try {
+      RemoveNewFamily(tablePath);
+    } catch (...) {  // the failure under way is the one the user sees; the next start removes the rest
+    }
+    throw;
+  }
+  return NewFamilyPath(tablePath);
+}
+
+void CommitNewFamily(const std::string& tablePath, const std::function<void()>& releaseOld) {
+  const std::string newTable = NewFamilyPath(tablePath);
+  const std::string tableStem = StemOf(tablePath);
+  // The table first: it is the file every reader opens.
+  std::vector<Rename> renames;
+  for (const std::string& file : NewFamilyFiles(tablePath)) {
+    const std::string from = NameOf(platform::PathFromUtf8(file));
+    Rename rename{from, MemberNameOf(from, tableStem)};
+    if (SameIgnoringAsciiCase(from, NameOf(platform::PathFromUtf8(newTable)))) renames.insert(renames.begin(), rename);
+    else renames.push_back(rename);
+  }
+  if (renames.empty() || !SameIgnoringAsciiCase(renames.front().from, NameOf(platform::PathFromUtf8(newTable))))
+    throw DataError("The table " + newTable + " is missing");
+  // The new family, and the names it was made under, on the disk before a
+  // record can call for them.
+  FlushTableFamily(newTable);
+  const std::string folder = Folder(tablePath);
+  FlushTableFolder(folder);
+  const std::string recordPath = CommitRecordPath(tablePath);
+  {
+    const std::string text = RecordText(renames);
+    ParadoxFile record(recordPath, ParadoxFile::Mode::CreateNew);
+    record.WriteAt(0, text.data(), text.size());
+    record.Flush();
+  }
+  FlushTableFolder(folder);
+  const std::string first = Beside(tablePath, renames.front().from);
+  try {
+    try {
+      ReplaceTableFile(first, tablePath);
+    } catch (const DataError&) {
+      // A system that replaces no file open elsewhere (Windows): the old
+      // table is let go, and the new one tried again at once.
+      releaseOld();
+      ReplaceTableFile(first, tablePath);
+    }
+  } catch (...) {
+    // Nothing was put in place: the record goes, the old table stays.
+    try {
+      RemoveTableFile(recordPath);
+      FlushTableFolder(folder);
+    } catch (...) {  // the next start finds the record and completes the replacement
+    }
+    throw;
+  }
+  RenameAll(tablePath, renames, 1);
+  RemoveTableFile(recordPath);
+  FlushTableFolder(folder);
+}
+
+bool CommitRecordPresent(const std::string& tablePath) { return platform::IsRegularFile(CommitRecordPath(tablePath)); }
+
+void RemoveNewFamily(const std::string& tablePath) {
+  bool removed = false;
+  for (const std::string& file : NewFamilyFiles(tablePath)) {
+    RemoveTableFile(file);
+    removed = true;
+  }
+  if (CommitRecordPresent(tablePath)) {
+    RemoveTableFile(CommitRecordPath(tablePath));
+    removed = true;
+  }
+  if (removed) FlushTableFolder(Folder(tablePath));
+}
+
+bool SettleReplacement(const std::string& tablePath) {
+  const std::string recordPath = CommitRecordPath(tablePath);
+  const bool hasRecord = platform::IsRegularFile(recordPath);
+  if (!hasRecord && NewFamilyFiles(tablePath).empty()) return false;
+  CheckNobodyWrites(NewFamilyPath(tablePath));
+  const std::vector<Rename> renames = hasRecord ? CompleteRecord(ReadRecord(recordPath), StemOf(tablePath))
+                                                : std::vector<Rename>{};
+  if (renames.empty()) {
+    RemoveNewFamily(tablePath);
+    return false;
+  }
+  // A file whose new name is gone was put in place before the stop.
+  RenameAll(tablePath, renames, 0);
+  RemoveTableFile(recordPath);
+  FlushTableFolder(Folder(tablePath));
+  RemoveNewFamily(tablePath);
+  return true;
+}
+
+}  // namespace eleve

@@ -1,0 +1,43 @@
+#pragma once
+// The new family a run writes beside its table under names of ours, put in
+// the table's place by renames once a commit record names them; and what
+// the next start makes of a replacement that a stop or a power cut cut short.
+
+#include <functional>
+#include <string>
+
+namespace eleve {
+
+// The new family's file for the family member at path: same folder, base
+// name and extension, with ".eleve-transfer-new" after the base name
+// (ELEVE.DB gives ELEVE.eleve-transfer-new.DB).
+std::string NewFamilyPath(const std::string& memberPath);
+// The commit record of the table at path (ELEVE.eleve-transfer-commit).
+std::string CommitRecordPath(const std::string& tablePath);
+
+// Makes the new family beside the table: its .DB and index files as their
+// headers alone (emptying them next makes an empty table of the old
+// header), its validity file whole, each with the old file's permissions
+// and owner. Returns the new .DB's path. TargetFolderNotWritable when the
+// folder takes no new file; DataError otherwise; nothing is left then.
+std::string MakeNewFamily(const std::string& tablePath);
+
+// Puts the new family in the table's place: flushes it, writes and flushes
+// the commit record, calls beforeRenames, renames each file into place (the
+// .DB first) and removes the record. A failure before the first rename
+// removes the record again; after it, the record stays for the next start.
+void CommitNewFamily(const std::string& tablePath, const std::function<void()>& beforeRenames);
+
+// True while the table's commit record is on the disk.
+bool CommitRecordPresent(const std::string& tablePath);
+
+// Removes the new family's files (only names of ours) and the commit record.
+void RemoveNewFamily(const std::string& tablePath);
+
+// At a start, the table held under our lock: finishes a replacement whose
+// commit record is complete, or removes a new family (and a torn record)
+// that never got that far. DataError when another run still writes the new
+// family. True when files were put in the table's place.
+bool SettleReplacement(const std::string& tablePath);
+
+}  // namespace eleve
