@@ -117,13 +117,14 @@ ReferenceRun RunToTheEnd(const std::string& target) {
 }
 
 // Where in the run a kill is aimed.
-enum class Moment { StartRequest, Writing, End };
+enum class Moment { StartRequest, Writing, End, Renames };
 
 const char* Described(Moment moment) {
   switch (moment) {
     case Moment::StartRequest: return "the start request";
     case Moment::Writing: return "the writing";
     case Moment::End: return "the end";
+    case Moment::Renames: return "the renames";
   }
   return "";
 }
@@ -140,9 +141,9 @@ struct KillTally {
 };
 
 // One group of kills: the table, the first seed and how many kills in CI and
-// in the full sweep. The groups are tests of their own, so that two can run
-// at once; their seeds never overlap (a group draws at most twice as many
-// seeds as it kills).
+// in the full sweep (the keyed table's 100 in four groups). The groups are
+// tests of their own, so that two can run at once; their seeds never overlap
+// (a group draws at most twice as many seeds as it kills).
 struct TrialGroup {
   const char* name;
   bool keyed;  // keyed on CODE_E, with secondary indexes over kIndexedColumns
@@ -157,6 +158,7 @@ void KillRepeatedly(const TrialGroup& group) {
   const bool full = FullKillSweep();
   const int trials = full ? group.fullTrials : group.trials;
   const uint32_t firstSeed = group.firstSeed + (full ? 10000u : 0u);
+  if (trials == 0) GTEST_SKIP() << "a group of the full sweep of kills only (ELEVE_KILL_SWEEP=full)";
   SchoolPath();  // the database is made before anything is timed
   TempDir work;
   TempDir output;  // the command's standard output and error, apart from the table's folder
@@ -173,6 +175,9 @@ void KillRepeatedly(const TrialGroup& group) {
   ASSERT_EQ(reference.table.ours.size(), static_cast<size_t>(Students()));
   ASSERT_EQ(reference.table.pxlib.size(), static_cast<size_t>(Students()));
   ASSERT_EQ(WholeTableProblems(target, reference.table), "") << "the table a complete run leaves";
+  std::printf("%s: a complete run of %d students takes %.0f ms here (start request %.0f ms)\n", group.name,
+              Students(), reference.whole.count() * 1000, reference.startRequest.count() * 1000);
+  std::fflush(stdout);
   const FamilyFiles names = Names(before, reference.after);
   ASSERT_EQ(OtherFiles(work.Path(), names), std::vector<std::string>{}) << "after a complete run";
   // The engine writes the same bytes from the same table and school: a
@@ -195,21 +200,22 @@ void KillRepeatedly(const TrialGroup& group) {
   for (uint32_t seed = firstSeed; tally.killed < trials && seed < firstSeed + 2 * static_cast<uint32_t>(trials); ++seed) {
     std::mt19937 random(seed);
     const double fraction = std::uniform_real_distribution<double>(0.0, 1.0)(random);
-    // A quarter of the kills come while the start request checks the table
-    // and opens the database, measured from the start; half while the
-    // records are written, and a quarter near the end, where the table is
-    // flushed and put in place; those two measured from the first class's
-    // status line.
-    const Moment moment = tally.trials % 4 == 0 ? Moment::StartRequest
-                          : tally.trials % 4 == 3 ? Moment::End
-                                                  : Moment::Writing;
+    // Of every five kills, one comes while the start request checks the
+    // table and opens the database, measured from the start; two while the
+    // records are written, and one near the end, where the table is flushed
+    // and put in place, measured from the first class's status line; one
+    // up to 2 ms after the table's file stopped being the file it was (the
+    // table's files are being put in place).
+    const Moment moments[] = {Moment::StartRequest, Moment::Writing, Moment::End, Moment::Writing, Moment::Renames};
+    const Moment moment = moments[tally.trials % 5];
     const Seconds writing = lastWhole * writingShare;
     const Seconds delay = moment == Moment::StartRequest ? reference.startRequest * fraction
                           : moment == Moment::Writing    ? writing * fraction
-                                                         : writing * (0.9 + 0.15 * fraction);
+                          : moment == Moment::End        ? writing * (0.9 + 0.15 * fraction)
+                                                         : Seconds(0.002 * fraction);
     std::ostringstream where;
-    where << "seed " << seed << " (" << group.name << "): killed " << static_cast<int>(delay.count() * 1000)
-          << " ms into " << Described(moment) << ", the last complete run took "
+    where << "seed " << seed << " (" << group.name << "): killed " << static_cast<int>(delay.count() * 1e6)
+          << " µs into " << Described(moment) << ", the last complete run took "
           << static_cast<int>(lastWhole.count() * 1000) << " ms";
     SCOPED_TRACE(where.str());
     ++tally.trials;
@@ -225,9 +231,15 @@ void KillRepeatedly(const TrialGroup& group) {
     for (const TempDir* locks : {&killedLocks, &nextLocks}) chmod(locks->Path().c_str(), 01777);
     launch.environment["FIREBIRD_LOCK"] = killedLocks.Path();
     bool killed = false;  // false: the run ended before its kill
+    struct stat original {};
+    ASSERT_EQ(stat(target.c_str(), &original), 0);
     {
       LaunchedCommand command(ELEVE_CLI_PATH, Arguments(target), launch);
-      if (moment != Moment::StartRequest) {
+      if (moment == Moment::Renames) {
+        const Clock::time_point giveUp = Clock::now() + std::chrono::minutes(5);
+        for (struct stat now {}; !command.WaitFor(std::chrono::milliseconds(0)) && Clock::now() < giveUp;)
+          if (stat(target.c_str(), &now) == 0 && (now.st_ino != original.st_ino || now.st_dev != original.st_dev)) break;
+      } else if (moment != Moment::StartRequest) {
         const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(60);
         while (command.Err().find(kClassStatus) == std::string::npos && !command.WaitFor(std::chrono::milliseconds(0)) &&
                Clock::now() < giveUp)
@@ -258,7 +270,7 @@ void KillRepeatedly(const TrialGroup& group) {
       if (match == FamilyMatch::Neither) ++tally.neither;
       if (match != FamilyMatch::Neither && !temporaries.empty()) ++tally.withTemporaries;
       states << (match == FamilyMatch::Old ? "o" : match == FamilyMatch::New ? "n" : "x")
-             << (temporaries.empty() ? "" : "+") << (moment == Moment::StartRequest ? "s" : moment == Moment::End ? "e" : "")
+             << (temporaries.empty() ? "" : "+") << (moment == Moment::StartRequest ? "s" : moment == Moment::End ? "e" : moment == Moment::Renames ? "r" : "")
              << " ";
     }
 
@@ -284,7 +296,8 @@ void KillRepeatedly(const TrialGroup& group) {
               "killed before the end (%d during the start request); of the kills, %d left the table as it was, %d the "
               "complete new table, %d of those with temporary files beside it, %d neither; %d next runs left the "
               "complete table and nothing else.\nwhat each kill left (o: as before, n: the new table, x: neither; +: "
-              "temporary files beside; s: aimed at the start request, e: at the end; f: the run ended first): %s\n",
+              "temporary files beside; s: aimed at the start request, e: at the end, r: at the renames; f: the run "
+              "ended first): %s\n",
               group.name, full ? "full sweep" : "CI subset", Students(), reference.whole.count() * 1000,
               reference.startRequest.count() * 1000, firstSeed, firstSeed + static_cast<uint32_t>(tally.trials) - 1,
               tally.trials, tally.killed, tally.duringStart, tally.old, tally.fresh, tally.withTemporaries,
@@ -299,7 +312,10 @@ class KilledTransfer : public ::testing::TestWithParam<TrialGroup> {};
 TEST_P(KilledTransfer, LeavesTheOldTableOrTheNewOneAndTheNextRunCompletesIt) { KillRepeatedly(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, KilledTransfer,
-                         ::testing::Values(TrialGroup{"KeyedWithSecondaryIndexes", true, 1001, 12, 100},
+                         ::testing::Values(TrialGroup{"KeyedWithSecondaryIndexes1", true, 1001, 12, 25},
+                                           TrialGroup{"KeyedWithSecondaryIndexes2", true, 2001, 0, 25},
+                                           TrialGroup{"KeyedWithSecondaryIndexes3", true, 3001, 0, 25},
+                                           TrialGroup{"KeyedWithSecondaryIndexes4", true, 4001, 0, 25},
                                            TrialGroup{"Plain", false, 1, 8, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
 
