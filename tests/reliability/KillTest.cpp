@@ -260,7 +260,10 @@ void KillRepeatedly(const TrialGroup& group) {
     const FamilyFiles left = KnownFiles(target, names);
     const std::vector<std::string> temporaries = OtherFiles(work.Path(), names);
     const FamilyMatch match = MatchFamily(left, before, reference.after);
-    EXPECT_TRUE(match != FamilyMatch::Neither) << "what the kill left: " << DescribeFamily(left, before, reference.after);
+    std::string beside;
+    for (const std::string& name : temporaries) beside += " " + name;
+    EXPECT_TRUE(match != FamilyMatch::Neither) << "what the kill left: " << DescribeFamily(left, before, reference.after)
+                                               << "beside them:" << (beside.empty() ? " nothing" : beside);
     if (!killed) {
       EXPECT_TRUE(match == FamilyMatch::New && temporaries.empty()) << "a run that ended before its kill";
       states << "f ";
