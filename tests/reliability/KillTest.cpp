@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -282,9 +283,13 @@ void KillRepeatedly(const TrialGroup& group) {
     const Clock::time_point nextStart = Clock::now();
     launch.environment["FIREBIRD_LOCK"] = nextLocks.Path();
     LaunchedCommand next(ELEVE_CLI_PATH, Arguments(target), launch);
-    const std::optional<int> nextCode = next.WaitFor(std::chrono::seconds(120));
+    // Three times a complete run, and two minutes at least: the machine's
+    // load changes while the test runs.
+    const auto limit = std::max(std::chrono::seconds(120),
+                                std::chrono::duration_cast<std::chrono::seconds>(reference.whole * 3));
+    const std::optional<int> nextCode = next.WaitFor(limit);
     lastWhole = Clock::now() - nextStart;
-    EXPECT_EQ(nextCode, std::optional<int>(0)) << "the run after the kill (nothing: it still ran after two minutes): "
+    EXPECT_EQ(nextCode, std::optional<int>(0)) << "the run after the kill (nothing: it still ran after " << limit.count() << " s): "
                                                 << next.Err();
     // A table or an engine no run can take any more would fail every trial after it.
     if (nextCode != std::optional<int>(0)) break;
@@ -294,6 +299,11 @@ void KillRepeatedly(const TrialGroup& group) {
         << "after the next run: " << DescribeFamily(completed, before, reference.after);
     EXPECT_EQ(leftovers, std::vector<std::string>{}) << "files left beside the table after the next run";
     if (completed == reference.after && leftovers.empty()) ++tally.completed;
+    // One line a trial, for a sweep stopped before its end.
+    std::printf("%s: %s -> %s; the next run %s\n", group.name, where.str().c_str(),
+                !killed ? "ended before the kill" : match == FamilyMatch::Old ? "as before" : match == FamilyMatch::New ? "the new table" : "neither",
+                completed == reference.after && leftovers.empty() ? "left the complete table alone" : "failed");
+    std::fflush(stdout);
   }
   std::printf("%s (%s, %d students), a complete run %.0f ms (start request %.0f ms), seeds %u to %u: %d runs, %d "
               "killed before the end (%d during the start request); of the kills, %d left the table as it was, %d the "
