@@ -302,7 +302,7 @@ void KillRepeatedly(const TrialGroup& group) {
     // One line a trial, for a sweep stopped before its end.
     std::printf("%s: %s -> %s; the next run %s\n", group.name, where.str().c_str(),
                 !killed ? "ended before the kill" : match == FamilyMatch::Old ? "as before" : match == FamilyMatch::New ? "the new table" : "neither",
-                completed == reference.after && leftovers.empty() ? "left the complete table alone" : "failed");
+                completed == reference.after && leftovers.empty() ? "left the complete table and nothing else" : "failed");
     std::fflush(stdout);
   }
   std::printf("%s (%s, %d students), a complete run %.0f ms (start request %.0f ms), seeds %u to %u: %d runs, %d "
