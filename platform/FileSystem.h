@@ -38,7 +38,7 @@ bool FlushFolder(const std::string& path);
 // one step, and on the disk: POSIX renames and flushes the folder, Windows
 // moves with write-through. Both must be in one folder. False with `error`
 // set when it cannot.
-bool ReplaceFile(const std::string& from, const std::string& to, std::string& error);
+bool RenameOver(const std::string& from, const std::string& to, std::string& error);
 
 // Removes the file at path; false with `error` set when it cannot (a file
 // already gone is no failure).

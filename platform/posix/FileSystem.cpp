@@ -65,7 +65,7 @@ bool FlushFolder(const std::string& path) {
   return result == 0;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to, std::string& error) {
+bool RenameOver(const std::string& from, const std::string& to, std::string& error) {
   if (std::rename(from.c_str(), to.c_str()) != 0) {
     error = std::strerror(errno);
     return false;

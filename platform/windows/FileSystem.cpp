@@ -68,7 +68,7 @@ bool FlushFile(const std::string& path, std::string& error) {
 // NTFS journals a folder's entries itself; renames ask for write-through.
 bool FlushFolder(const std::string&) { return true; }
 
-bool ReplaceFile(const std::string& from, const std::string& to, std::string& error) {
+bool RenameOver(const std::string& from, const std::string& to, std::string& error) {
   if (MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;

@@ -132,6 +132,10 @@ struct CheckedTable {
 CheckedTable OpenChecked(const std::string& objectName, const std::string& path, bool lock = true) {
   if (path.empty()) throw DataError(objectName + ": Missing TableName property");
   CheckedTable table{std::make_unique<ParadoxDataFile>(path, lock), {}};
+  // Our lock taken, a run that is replacing the table keeps us out still:
+  // between its releasing the old table and its rename (where the system
+  // needs that), the old file is unlocked, its new table is not.
+  if (lock) CheckNoReplacementUnderWay(path);
   const ParadoxHeader& header = table.file->Header();
   if (header.version == 3) throw DataError("The table " + path + " is a Paradox 3.0 table, which cannot be written");
   if (header.encrypted || header.bytes[ParadoxOffset::AuxPasswords] != 0)
@@ -298,7 +302,9 @@ void ParadoxTable::CheckBeforeEmptying() {
 namespace {
 
 // Empties the table at path: the header alone stays, with its index files'.
-void EmptyAt(const std::string& objectName, const std::string& path, bool lock) {
+// Flushed as it goes when readers may meet it; a new family, which no
+// reader sees before its commit flushes it whole, is not.
+void EmptyAt(const std::string& objectName, const std::string& path, bool lock, bool flushed = true) {
   const CheckedTable table = OpenChecked(objectName, path, lock);
   ParadoxDataFile& file = *table.file;
   const ParadoxHeader& header = file.Header();
@@ -316,12 +322,11 @@ void EmptyAt(const std::string& objectName, const std::string& path, bool lock) 
   if (!table.primaryIndex.empty()) ParadoxKeyedBlocks::EmptyIndex(header, table.primaryIndex);
   // On the disk before the cut: a disk that kept the cut but lost the header
   // would leave counters for blocks the file no longer has.
-  file.Flush();
+  if (flushed) file.Flush();
   file.CutAfterHeader();
   // On the disk before the first Post: a power cut cannot bring old records back among new ones.
-  FlushTableFamily(path);
+  if (flushed) FlushTableFamily(path);
 }
-
 
 }  // namespace
 
@@ -345,7 +350,7 @@ void ParadoxTable::Hold() {
   auto held = lock();
   // A replacement finished now put a new file at the table's name: the lock
   // goes to it.
-  if (SettleReplacement(tableName_)) {
+  if (SettleReplacement(tableName_, [&held] { held.reset(); })) {
     held.reset();
     held = lock();
   }
@@ -359,7 +364,7 @@ void ParadoxTable::BeginReplacement() {
   if (!impl.newTable.empty()) return;
   const std::string newTable = MakeNewFamily(tableName_);
   try {
-    EmptyAt(name_, newTable, true);
+    EmptyAt(name_, newTable, true, false);
   } catch (...) {
     try {
       RemoveNewFamily(tableName_);
@@ -379,9 +384,10 @@ void ParadoxTable::CommitReplacement() {
   impl.modified = false;
   if (impl.state == State::Insert) impl.state = State::Browse;
   try {
-    // The old table is let go just before the new one takes its name (a
-    // system may refuse to replace a file open here); the new one is locked
-    // by the open file, which goes with it.
+    // The old table stays held until the new one has taken its name (where
+    // the system lets a held file be replaced), the new one is locked by the
+    // open file, which goes with it: a run of ours finds whatever file
+    // bears the name locked until the last rename.
     CommitNewFamily(tableName_, [&impl] { impl.held.reset(); });
   } catch (...) {
     impl.CloseFiles();

@@ -78,10 +78,10 @@ TEST(PlatformFile, TheLockKeepsASecondOpenOut) {
   EXPECT_TRUE(second.TryLock(&held));
 }
 
-// A file put in the place of another by ReplaceFile: the name gives the new
+// A file put in the place of another by RenameOver: the name gives the new
 // bytes at once, the old file's open handle no longer stands at the name, and
 // a file made new never takes the name of one that is there.
-TEST(PlatformFileSystem, ReplaceFilePutsTheNewFileInPlace) {
+TEST(PlatformFileSystem, RenameOverPutsTheNewFileInPlace) {
   struct Case {
     const char* what;
     bool targetExists;
@@ -98,7 +98,7 @@ TEST(PlatformFileSystem, ReplaceFilePutsTheNewFileInPlace) {
     ASSERT_TRUE(made.WriteAt(0, "new", 3));
     made.Close();
     std::string error;
-    ASSERT_TRUE(platform::ReplaceFile(temporary, target, error)) << error;
+    ASSERT_TRUE(platform::RenameOver(temporary, target, error)) << error;
     EXPECT_FALSE(platform::IsRegularFile(temporary));
     platform::File now;
     ASSERT_TRUE(now.Open(target, platform::File::Mode::Read));
@@ -110,6 +110,9 @@ TEST(PlatformFileSystem, ReplaceFilePutsTheNewFileInPlace) {
   }
 }
 
+// A file held open is never replaced behind its back: either the system
+// refuses to put another file in its place while it is open (Windows), or it
+// does and the open file knows its name no longer names it (POSIX).
 TEST(PlatformFileSystem, AnOpenFileKnowsWhenItsNameNoLongerNamesIt) {
   TempDir dir;
   const std::string target = MakeFile(dir.File("ELEVE.DB"), "old");
@@ -119,8 +122,18 @@ TEST(PlatformFileSystem, AnOpenFileKnowsWhenItsNameNoLongerNamesIt) {
   EXPECT_TRUE(held.StillAt(target));
   EXPECT_FALSE(held.StillAt(other));
   std::string error;
+  const bool replaced = platform::RenameOver(other, target, error);
+  EXPECT_EQ(held.StillAt(target), !replaced);
+  held.Close();
+  if (!replaced) {
+    ASSERT_TRUE(platform::RenameOver(other, target, error)) << error;
+  }
+  platform::File now;
+  ASSERT_TRUE(now.Open(target, platform::File::Mode::Read));
+  EXPECT_EQ(now.Size(), 3);
+  now.Close();
   ASSERT_TRUE(platform::RemoveFile(target, error)) << error;
-  EXPECT_FALSE(held.StillAt(target));
+  EXPECT_FALSE(platform::IsRegularFile(target));
   EXPECT_TRUE(platform::RemoveFile(target, error)) << "a file already gone: " << error;
 }
 

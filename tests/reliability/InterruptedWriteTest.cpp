@@ -1,7 +1,9 @@
-// What a run killed between two writes of the table engine leaves, made on
-// purpose rather than hit by chance: a Post cut between its record and the
-// header's counters, and an emptying cut between the header and the cut of
-// the file. Each must be a table both readers take, and the next run must
+// What a write cut short in place leaves, made on purpose rather than hit by
+// chance: a Post cut between its record and the header's counters, and an
+// emptying cut between the header and the cut of the file. A run no longer
+// writes the table in place (it replaces it whole), but such a table may
+// come from an earlier version of the program or from another writer of the
+// engine: each must be a table both readers take, and the next run must
 // fill it.
 
 #include <gtest/gtest.h>

@@ -130,17 +130,19 @@ void Replace(const std::string& path, const std::function<void(ParadoxTable&)>& 
   table.CommitReplacement();
 }
 
-// The same records written in place: emptied, then posted.
-Folder WrittenInPlace(const TableKind& kind) {
+// The same records written in place into the same files (a table made
+// anew would carry another update time): emptied, then posted.
+Folder WrittenInPlace(const Folder& before, const std::string& table) {
   TempDir dir;
-  const std::string path = kind.make(dir);
+  WriteFolder(dir.Path(), before);
+  const std::string path = dir.File(table);
   const ParadoxReader layout(path);
-  ParadoxTable table;
-  table.SetTableName(path);
-  table.EmptyTable();
-  table.Open();
-  for (int id : kPosted) PostRecord(table, layout.Header(), layout.FieldNames(), id);
-  table.Close();
+  ParadoxTable table1;
+  table1.SetTableName(path);
+  table1.EmptyTable();
+  table1.Open();
+  for (int id : kPosted) PostRecord(table1, layout.Header(), layout.FieldNames(), id);
+  table1.Close();
   return ReadFolder(dir.Path());
 }
 
@@ -171,18 +173,25 @@ class FolderSnapshots : public ParadoxWriteSeam {
     if (path.size() > 7 && path.compare(path.size() - 7, 7, "-commit") == 0) committed_ = true;
     Take();
   }
-  void BeforeRename(const std::string&, const std::string&) override {
+  void BeforeRename(const std::string& from, const std::string&) override {
     Take();
-    ++renames_;
+    renamed_.push_back(platform::Utf8FromPath(platform::PathFromUtf8(from).filename()));
   }
   void BeforeRemove(const std::string&) override { Take(); }
   void AfterFolderFlush(const std::string&) override { Take(); }
 
  private:
-  void Take() { taken_.push_back({ReadFolder(dir_), renames_, committed_}); }
+  // A rename is done once its file's new-family name is gone (a refused
+  // rename, tried again, is not).
+  void Take() {
+    Folder files = ReadFolder(dir_);
+    int done = 0;
+    for (const std::string& name : renamed_) done += files.count(name) == 0 ? 1 : 0;
+    taken_.push_back({std::move(files), done, committed_});
+  }
   std::string dir_;
   std::vector<Snapshot> taken_;
-  int renames_ = 0;
+  std::vector<std::string> renamed_;
   bool committed_ = false;
 };
 
@@ -204,7 +213,7 @@ TEST_P(Replacement, TheTableStaysAsItWasUntilTheCommitPutsTheNewOneInPlace) {
   });
   // Byte for byte the files emptying and posting in place write, and no
   // file of ours left.
-  EXPECT_EQ(Differences(ReadFolder(dir.Path()), WrittenInPlace(GetParam())), "");
+  EXPECT_EQ(Differences(ReadFolder(dir.Path()), WrittenInPlace(before, fs::path(path).filename().string())), "");
   EXPECT_EQ(ParadoxReader(path).RecordCount(), static_cast<int>(kPosted.size()));
 }
 
@@ -233,7 +242,7 @@ TEST_P(Replacement, AKillAtAnyStepIsFinishedOrUndoneByTheNextStart) {
   TempDir original;
   const std::string table = fs::path(GetParam().make(original)).filename().string();
   const Folder before = ReadFolder(original.Path());
-  const Folder after = WrittenInPlace(GetParam());
+  const Folder after = WrittenInPlace(before, table);
   const auto rowsOf = [&](const Folder& files) {
     TempDir dir;
     WriteFolder(dir.Path(), files);

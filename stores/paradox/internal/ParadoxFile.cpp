@@ -79,7 +79,7 @@ void ReplaceTableFile(const std::string& from, const std::string& to) {
   if (auto* seam = ParadoxWriteSeam::Installed()) seam->BeforeRename(from, to);
 #endif
   std::string error;
-  if (!platform::ReplaceFile(from, to, error))
+  if (!platform::RenameOver(from, to, error))
     throw DataError("Cannot put " + from + " in the place of the table " + to + ": " + error);
 #ifdef ELEVE_WRITE_SEAM
   // The rename flushes the folder it happened in.

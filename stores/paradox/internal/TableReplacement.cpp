@@ -143,10 +143,23 @@ void CheckNobodyWrites(const std::string& newTablePath) {
   if (!file.TryLock()) throw DataError("The table " + newTablePath + " is in use by another transfer");
 }
 
-void RenameAll(const std::string& tablePath, const std::vector<Rename>& renames, size_t from) {
+// Puts from in the place of to, over the old file still held open here;
+// a system that replaces no file open elsewhere (Windows) refuses that, and
+// the old file is let go (releaseOld) and the rename tried again at once.
+void PutInPlace(const std::string& from, const std::string& to, const std::function<void()>& releaseOld) {
+  try {
+    ReplaceTableFile(from, to);
+  } catch (const DataError&) {
+    releaseOld();
+    ReplaceTableFile(from, to);
+  }
+}
+
+void RenameAll(const std::string& tablePath, const std::vector<Rename>& renames, size_t from,
+               const std::function<void()>& releaseOld) {
   for (size_t i = from; i < renames.size(); ++i) {
     const std::string source = Beside(tablePath, renames[i].from);
-    if (platform::IsRegularFile(source)) ReplaceTableFile(source, Beside(tablePath, renames[i].to));
+    if (platform::IsRegularFile(source)) PutInPlace(source, Beside(tablePath, renames[i].to), releaseOld);
   }
 }
 
@@ -218,16 +231,8 @@ void CommitNewFamily(const std::string& tablePath, const std::function<void()>& 
     record.Flush();
   }
   FlushTableFolder(folder);
-  const std::string first = Beside(tablePath, renames.front().from);
   try {
-    try {
-      ReplaceTableFile(first, tablePath);
-    } catch (const DataError&) {
-      // A system that replaces no file open elsewhere (Windows): the old
-      // table is let go, and the new one tried again at once.
-      releaseOld();
-      ReplaceTableFile(first, tablePath);
-    }
+    PutInPlace(Beside(tablePath, renames.front().from), tablePath, releaseOld);
   } catch (...) {
     // Nothing was put in place: the record goes, the old table stays.
     try {
@@ -237,7 +242,7 @@ void CommitNewFamily(const std::string& tablePath, const std::function<void()>& 
     }
     throw;
   }
-  RenameAll(tablePath, renames, 1);
+  RenameAll(tablePath, renames, 1, releaseOld);
   RemoveTableFile(recordPath);
   FlushTableFolder(folder);
 }
@@ -257,7 +262,9 @@ void RemoveNewFamily(const std::string& tablePath) {
   if (removed) FlushTableFolder(Folder(tablePath));
 }
 
-bool SettleReplacement(const std::string& tablePath) {
+void CheckNoReplacementUnderWay(const std::string& tablePath) { CheckNobodyWrites(NewFamilyPath(tablePath)); }
+
+bool SettleReplacement(const std::string& tablePath, const std::function<void()>& releaseOld) {
   const std::string recordPath = CommitRecordPath(tablePath);
   const bool hasRecord = platform::IsRegularFile(recordPath);
   if (!hasRecord && NewFamilyFiles(tablePath).empty()) return false;
@@ -269,7 +276,7 @@ bool SettleReplacement(const std::string& tablePath) {
     return false;
   }
   // A file whose new name is gone was put in place before the stop.
-  RenameAll(tablePath, renames, 0);
+  RenameAll(tablePath, renames, 0, releaseOld);
   RemoveTableFile(recordPath);
   FlushTableFolder(Folder(tablePath));
   RemoveNewFamily(tablePath);

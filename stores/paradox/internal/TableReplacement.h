@@ -23,10 +23,12 @@ std::string CommitRecordPath(const std::string& tablePath);
 std::string MakeNewFamily(const std::string& tablePath);
 
 // Puts the new family in the table's place: flushes it, writes and flushes
-// the commit record, calls beforeRenames, renames each file into place (the
-// .DB first) and removes the record. A failure before the first rename
-// removes the record again; after it, the record stays for the next start.
-void CommitNewFamily(const std::string& tablePath, const std::function<void()>& beforeRenames);
+// the commit record, renames each file into place (the .DB first, over the
+// old table still held open; where the system refuses that, after
+// releaseOld has closed it) and removes the record. A failure before the
+// first rename removes the record again; after it, the record stays for
+// the next start.
+void CommitNewFamily(const std::string& tablePath, const std::function<void()>& releaseOld);
 
 // True while the table's commit record is on the disk.
 bool CommitRecordPresent(const std::string& tablePath);
@@ -35,9 +37,14 @@ bool CommitRecordPresent(const std::string& tablePath);
 void RemoveNewFamily(const std::string& tablePath);
 
 // At a start, the table held under our lock: finishes a replacement whose
-// commit record is complete, or removes a new family (and a torn record)
-// that never got that far. DataError when another run still writes the new
-// family. True when files were put in the table's place.
-bool SettleReplacement(const std::string& tablePath);
+// commit record is complete (letting the held table go by releaseOld where
+// the system replaces no open file), or removes a new family (and a torn
+// record) that never got that far. DataError when another run still writes
+// the new family. True when files were put in the table's place.
+bool SettleReplacement(const std::string& tablePath, const std::function<void()>& releaseOld);
+
+// DataError when another run is writing a new family for the table (its
+// new table is locked): that run is replacing it.
+void CheckNoReplacementUnderWay(const std::string& tablePath);
 
 }  // namespace eleve
