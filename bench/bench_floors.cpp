@@ -7,14 +7,19 @@
 //           the trimester rows of each student) through our source classes;
 //   T_write a child process that empties the same table and posts as many
 //           records of the same 87 columns through our table engine;
-// and prints T_run / (T_read + T_write) and the run's peak memory against the
-// smallest school's. With --window, a 10,000-student run through the main
+//   T_dwrite the same writing made durable: the same records, then every file
+//           of the table's family and its folder flushed to the disk once;
+// and prints T_run / (T_read + T_write), T_run / (T_read + T_dwrite) and the
+// run's peak memory against the smallest school's. With --window, a 10,000-student run through the main
 // window (bench_window, offscreen) is set against the headless command. With
 // --check, the headless command's check (the whole level read, every record
 // filled in memory, the report printed) is set against T_read alone instead.
+// With --callgrind, the instructions each of the three programs executes
+// (valgrind's callgrind, one run each) are counted instead of timing them:
+// figures that do not depend on the machine's load.
 //
 //   bench_floors [--students 1000,10000,100000] [--repeats 3] [--window]
-//                [--check] [--cache DIR] [--cli PATH]
+//                [--check] [--callgrind] [--cache DIR] [--cli PATH]
 //
 // The sample databases are made once and kept in DIR (default: bench-cache
 // beside this program); every measured step is the best of the repeats.
@@ -41,6 +46,7 @@
 #include "paradox/ParadoxReader.h"
 #include "paradox/ParadoxTable.h"
 #include "common/RegionalSettings.h"
+#include "platform/FileSystem.h"
 #include "SampleSource.h"
 #include "SampleTarget.h"
 #include "SampleTargetLayout.h"
@@ -126,7 +132,8 @@ int ReadOnly(const std::string& path) {
 // Empties the table and posts `records` records of the transfer's 87 columns,
 // with values of the kinds the transfer writes (Arabic names, stream names,
 // mark texts with the user's decimal separator, a date, the class ordinal).
-int WriteOnly(int records, const std::string& path) {
+// When durable, the table's files and its folder are flushed once at the end.
+int WriteOnly(int records, const std::string& path, bool durable) {
   const RegionalSettings& regional = RegionalSettings::Current();
   std::vector<std::string> marks;
   for (int i = 0; i < 40; ++i) marks.push_back(regional.FormatGeneral(5 + i * 0.37));
@@ -182,7 +189,12 @@ int WriteOnly(int records, const std::string& path) {
     }
     table.Post();
   }
+  if (durable) table.FlushBuffers();
   table.Close();
+  if (durable && !platform::FlushFolder(fs::path(path).parent_path().string())) {
+    std::fprintf(stderr, "cannot flush the folder of %s\n", path.c_str());
+    return 1;
+  }
   std::printf("written=%d\n", records);
   return 0;
 }
@@ -281,6 +293,24 @@ int Field(const std::string& out, const std::string& key) {
   return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + key.size() + 1);
 }
 
+// The instructions a program executed, counted by callgrind (its "totals:"
+// line); exits when the program or valgrind fails.
+long long Instructions(const std::vector<std::string>& argv, const fs::path& scratch, const char* what) {
+  const std::string outFile = (scratch / "callgrind.out").string();
+  std::vector<std::string> counted = {"/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=" + outFile};
+  counted.insert(counted.end(), argv.begin(), argv.end());
+  const ChildRun run = Run(counted);
+  if (run.status != 0) {
+    std::fprintf(stderr, "%s under callgrind failed (exit %d): %s\n", what, run.status, run.out.c_str());
+    std::exit(1);
+  }
+  std::ifstream in(outFile);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("totals:", 0) == 0) return std::atoll(line.c_str() + 7);
+  std::fprintf(stderr, "%s: callgrind left no totals in %s\n", what, outFile.c_str());
+  std::exit(1);
+}
+
 std::vector<int> ParseList(const std::string& text) {
   std::vector<int> list;
   std::stringstream in(text);
@@ -293,7 +323,8 @@ std::vector<int> ParseList(const std::string& text) {
 int Main(int argc, char** argv) {
   try {
     if (argc == 3 && std::string(argv[1]) == "--read") return ReadOnly(argv[2]);
-    if (argc == 4 && std::string(argv[1]) == "--write") return WriteOnly(std::atoi(argv[2]), argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--write") return WriteOnly(std::atoi(argv[2]), argv[3], false);
+    if (argc == 4 && std::string(argv[1]) == "--durable-write") return WriteOnly(std::atoi(argv[2]), argv[3], true);
 
     const fs::path self = SelfPath();
     fs::path cache = self.parent_path() / "bench-cache";
@@ -301,6 +332,7 @@ int Main(int argc, char** argv) {
     int repeats = 3;
     bool window = false;
     bool check = false;
+    bool callgrind = false;
     std::string cli = (self.parent_path() / "eleve-transfer-cli").string();
     for (int i = 1; i < argc; ++i) {
       const std::string arg = argv[i];
@@ -309,15 +341,38 @@ int Main(int argc, char** argv) {
       else if (arg == "--cache" && i + 1 < argc) cache = argv[++i];
       else if (arg == "--window") window = true;
       else if (arg == "--check") check = true;
+      else if (arg == "--callgrind") callgrind = true;
       else if (arg == "--cli" && i + 1 < argc) cli = argv[++i];
       else {
         std::fprintf(stderr,
                      "usage: bench_floors [--students 1000,10000,100000] [--repeats 3] [--window] [--check] "
-                     "[--cache DIR] [--cli PATH]\n");
+                     "[--callgrind] [--cache DIR] [--cli PATH]\n");
         return 64;
       }
     }
     const std::string windowProgram = (self.parent_path() / "bench_window").string();
+
+    if (callgrind) {
+      // One counted run of each program; the written table is made afresh
+      // before each run that writes it.
+      std::printf("%9s %15s %15s %15s %7s\n", "students", "I_run", "I_read", "I_dwrite", "d-ratio");
+      for (const int students : sizes) {
+        const std::string folder = SampleFolder(cache, students);
+        const std::string source = folder + "/data.ib";
+        const std::string target = folder + "/ELEVE.DB";
+        WriteSampleTarget(target, SampleTargetOptions{});
+        const long long run = Instructions({cli, "--source", source, "--target", target, "--school-code", "12345"},
+                                           folder, "eleve-transfer-cli");
+        const long long read = Instructions({self.string(), "--read", source}, folder, "reading");
+        WriteSampleTarget(target, SampleTargetOptions{});
+        const long long durable =
+            Instructions({self.string(), "--durable-write", std::to_string(students), target}, folder, "durable writing");
+        std::printf("%9d %15lld %15lld %15lld %7.3f\n", students, run, read, durable,
+                    double(run) / double(read + durable));
+        std::fflush(stdout);
+      }
+      return 0;
+    }
 
     if (check) {
       // The check writes nothing: it is set against reading alone. Its exit
@@ -341,8 +396,9 @@ int Main(int argc, char** argv) {
     // run-read KiB: the run's peak memory above the reading's, i.e. what the
     // transfer itself adds to the database engine (whose page cache fills as
     // the school grows, in both).
-    std::printf("%9s %9s %9s %9s %7s %10s %10s %10s %13s\n", "students", "T_run s", "T_read s", "T_write s", "ratio",
-                "run KiB", "read KiB", "write KiB", "run-read KiB");
+    // ratio: against writing alone; d-ratio: against the durable writing.
+    std::printf("%9s %9s %9s %9s %9s %7s %7s %10s %10s %10s %13s\n", "students", "T_run s", "T_read s", "T_write s",
+                "T_dwrite s", "ratio", "d-ratio", "run KiB", "read KiB", "write KiB", "run-read KiB");
     long firstPeak = 0;
     int firstSize = 0;
     for (const int students : sizes) {
@@ -361,9 +417,13 @@ int Main(int argc, char** argv) {
       }
       const ChildRun write =
           Best(repeats, {self.string(), "--write", std::to_string(written), target}, freshTarget, "writing");
+      const ChildRun durable = Best(repeats, {self.string(), "--durable-write", std::to_string(written), target},
+                                    freshTarget, "durable writing");
       const double ratio = run.seconds / (read.seconds + write.seconds);
-      std::printf("%9d %9.3f %9.3f %9.3f %7.2f %10ld %10ld %10ld %13ld\n", written, run.seconds, read.seconds,
-                  write.seconds, ratio, run.peakKiB, read.peakKiB, write.peakKiB, run.peakKiB - read.peakKiB);
+      const double durableRatio = run.seconds / (read.seconds + durable.seconds);
+      std::printf("%9d %9.3f %9.3f %9.3f %10.3f %7.2f %7.2f %10ld %10ld %10ld %13ld\n", written, run.seconds,
+                  read.seconds, write.seconds, durable.seconds, ratio, durableRatio, run.peakKiB, read.peakKiB,
+                  write.peakKiB, run.peakKiB - read.peakKiB);
       std::fflush(stdout);
       if (firstPeak == 0) {
         firstPeak = run.peakKiB;

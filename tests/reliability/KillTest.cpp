@@ -1,16 +1,22 @@
-// The built headless command killed with SIGKILL at random moments of a
-// transfer of a few thousand students: what each kill leaves must be a valid
-// table holding exactly the first records of a complete run, and a following
-// run over it must finish with the complete table.
+// The built headless command killed with SIGKILL at seeded random moments of a
+// transfer: after each kill, and before any next run, every file of the
+// table's family (.DB, .PX, .Xnn/.Ynn) must be exactly as it was before the
+// run or exactly as a complete run leaves it, all of them from the same one
+// of the two; the run's own temporary files may lie beside them. The next run
+// then leaves the complete table and no other file.
+// By default (CI) a bounded seeded subset over a school of 3,000 students;
+// with ELEVE_KILL_SWEEP=full (ctest -L kill-sweep) 100 kills and more during
+// runs of 20,000 students.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -21,9 +27,11 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "FamilyState.h"
 #include "LaunchedCommand.h"
 #include "SampleSource.h"
 #include "SampleTarget.h"
+#include "StudentSecondaryIndexes.h"
 #include "TargetCheck.h"
 #include "TempDir.h"
 
@@ -31,27 +39,34 @@ namespace eleve {
 
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
 const std::map<std::string, std::string> kEnvironment = {
     {"LC_ALL", "C.UTF-8"}, {"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", "kill-test-secret"}};
 
-constexpr int kStudents = 3000;
-constexpr int kClasses = 12;
-// Five digits and a four-digit ordinal: every code has the same length, so
-// the key order of a keyed table is the order of the run.
 const char* const kSchoolCode = "12345";
 const std::string kClassStatus = "معالجة الفوج التربوي ";
+// The columns the keyed table's secondary indexes are kept over.
+const std::vector<std::string> kIndexedColumns = {"nom", "class"};
 
-// The pedagogy database of the school, made once for the whole test program.
+bool FullKillSweep() {
+  const char* sweep = std::getenv("ELEVE_KILL_SWEEP");
+  return sweep != nullptr && std::string(sweep) == "full";
+}
+
+int Students() { return FullKillSweep() ? 20000 : 3000; }
+
+// The pedagogy database of the school, made once for the whole test program,
+// forty students a class.
 const std::string& SchoolPath() {
   UseOwnEngineLockFolder();
   static TempDir dir;
   static const std::string path = [] {
     SampleSourceOptions options;
-    options.students = kStudents;
-    options.classes = kClasses;
+    options.students = Students();
+    options.classes = Students() / 40;
     options.seed = 8;
     WriteSampleSource(dir.File("data.ib"), options);
     return dir.File("data.ib");
@@ -59,25 +74,29 @@ const std::string& SchoolPath() {
   return path;
 }
 
-// The bytes of the table and of its primary index, when it has one.
-std::string FamilyBytes(const std::string& table) {
-  std::string bytes;
-  for (const std::string& path : {table, table.substr(0, table.size() - 3) + ".PX"}) {
-    std::ifstream file(path, std::ios::binary);
-    bytes.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    bytes += '|';
-  }
-  return bytes;
-}
-
 std::vector<std::string> Arguments(const std::string& target) {
   return {"--source", SchoolPath(), "--target", target, "--school-code", kSchoolCode};
 }
 
-// What a complete run over the student table takes, measured on the spot.
+// The names of both states' files.
+FamilyFiles Names(const FamilyFiles& before, const FamilyFiles& after) {
+  FamilyFiles names = before;
+  names.insert(after.begin(), after.end());
+  return names;
+}
+
+// The files of the folder named as a file of either state, as they are now.
+FamilyFiles KnownFiles(const std::string& target, const FamilyFiles& names) {
+  FamilyFiles now = ReadFamily(target);
+  std::erase_if(now, [&](const auto& entry) { return !names.contains(entry.first); });
+  return now;
+}
+
+// What a complete run over the table takes, measured on the spot.
 struct ReferenceRun {
+  FamilyFiles after;
   TableSnapshot table;
-  Seconds whole{};        // from start to exit
+  Seconds whole{};         // from start to exit
   Seconds startRequest{};  // from start to the first class's status line
 };
 
@@ -92,63 +111,117 @@ ReferenceRun RunToTheEnd(const std::string& target) {
   reference.whole = Clock::now() - start;
   reference.startRequest = firstClass.value_or(start) - start;
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(result.out, "written=" + std::to_string(kStudents) + " classes=" + std::to_string(kClasses) + "\n");
+  EXPECT_EQ(result.out, "written=" + std::to_string(Students()) + " classes=" + std::to_string(Students() / 40) + "\n");
+  reference.after = ReadFamily(target);
   reference.table = Snapshot(target);
   return reference;
 }
 
+// Where in the run a kill is aimed.
+enum class Moment { StartRequest, Writing, End, Renames };
+
+const char* Described(Moment moment) {
+  switch (moment) {
+    case Moment::StartRequest: return "the start request";
+    case Moment::Writing: return "the writing";
+    case Moment::End: return "the end";
+    case Moment::Renames: return "the renames";
+  }
+  return "";
+}
+
 struct KillTally {
-  int trials = 0;          // runs started
-  int killed = 0;         // the kill came before the command ended
-  int duringStart = 0;    // killed while the start request ran (no class shown yet)
-  int headerLagged = 0;   // a Post was cut between its record and the header
-  int indexLagged = 0;    // a keyed table's Post was cut before its index
-  int emptied = 0;        // no record left
-  int untouched = 0;      // the complete table of the run before, not yet emptied
-  int survived = 0;       // valid prefix and a complete table after the next run
+  int trials = 0;       // runs started
+  int killed = 0;       // the kill came before the command ended
+  int duringStart = 0;  // killed while the start request ran (no class shown yet)
+  int old = 0;          // every file as before the run
+  int fresh = 0;        // every file as the complete run leaves it
+  int withTemporaries = 0;  // of those, with other files beside them
+  int neither = 0;      // anything else
+  int completed = 0;    // the next run left the complete table and nothing else
 };
 
-// Kills trials runs over the student table, each at a moment drawn from its
-// own seed.
-// Every run starts on the complete table the run before it left.
-void KillRepeatedly(bool keyed, uint32_t firstSeed, int trials) {
+// One group of kills: the table, the first seed and how many kills in CI and
+// in the full sweep (the keyed table's 100 in four groups). The groups are
+// tests of their own, so that two can run at once; their seeds never overlap
+// (a group draws at most twice as many seeds as it kills).
+struct TrialGroup {
+  const char* name;
+  bool keyed;  // keyed on CODE_E, with secondary indexes over kIndexedColumns
+  uint32_t firstSeed;
+  int trials;
+  int fullTrials;
+};
+
+void PrintTo(const TrialGroup& group, std::ostream* out) { *out << group.name; }
+
+void KillRepeatedly(const TrialGroup& group) {
+  const bool full = FullKillSweep();
+  const int trials = full ? group.fullTrials : group.trials;
+  const uint32_t firstSeed = group.firstSeed + (full ? 10000u : 0u);
+  if (trials == 0) GTEST_SKIP() << "a group of the full sweep of kills only (ELEVE_KILL_SWEEP=full)";
   SchoolPath();  // the database is made before anything is timed
   TempDir work;
+  TempDir output;  // the command's standard output and error, apart from the table's folder
   const std::string target = work.File("ELEVE.DB");
   SampleTargetOptions tableOptions;
-  tableOptions.keyed = keyed;
+  tableOptions.keyed = group.keyed;
   WriteSampleTarget(target, tableOptions);
+  if (group.keyed) AddSecondaryIndexes(target, kIndexedColumns);
+  const FamilyFiles before = ReadFamily(target);
+  const TableSnapshot beforeTable = Snapshot(target);
+  ASSERT_EQ(WholeTableProblems(target, beforeTable), "") << "the table before the run";
+
   const ReferenceRun reference = RunToTheEnd(target);
-  ASSERT_EQ(reference.table.ours.size(), static_cast<size_t>(kStudents));
-  ASSERT_EQ(reference.table.pxlib.size(), static_cast<size_t>(kStudents));
-  // A table with these bytes is the complete table both readers checked.
-  const std::string completeBytes = FamilyBytes(target);
+  ASSERT_EQ(reference.table.ours.size(), static_cast<size_t>(Students()));
+  ASSERT_EQ(reference.table.pxlib.size(), static_cast<size_t>(Students()));
+  ASSERT_EQ(WholeTableProblems(target, reference.table), "") << "the table a complete run leaves";
+  std::printf("%s: a complete run of %d students takes %.0f ms here (start request %.0f ms)\n", group.name,
+              Students(), reference.whole.count() * 1000, reference.startRequest.count() * 1000);
+  std::fflush(stdout);
+  const FamilyFiles names = Names(before, reference.after);
+  ASSERT_EQ(OtherFiles(work.Path(), names), std::vector<std::string>{}) << "after a complete run";
+  // The engine writes the same bytes from the same table and school: a
+  // second complete run from the table as it was leaves the same files.
+  RestoreFamily(target, before);
+  const ReferenceRun again = RunToTheEnd(target);
+  ASSERT_TRUE(again.after == reference.after)
+      << "two complete runs from the same table left different files: "
+      << DescribeFamily(again.after, before, reference.after);
 
   LaunchOptions launch;
   launch.environment = kEnvironment;
-  launch.outputFolder = work.Path();
+  launch.outputFolder = output.Path();
   KillTally tally;
-  std::ostringstream counts;  // records left by each kill, for the summary
+  std::ostringstream states;  // what each kill left, for the summary
   // The share of a run spent writing records, and how long the last complete
   // run took: the machine's load changes while the test runs.
   const double writingShare = (reference.whole - reference.startRequest) / reference.whole;
   Seconds lastWhole = reference.whole;
-  // A run that ends before its kill is not counted: another seed is drawn.
   for (uint32_t seed = firstSeed; tally.killed < trials && seed < firstSeed + 2 * static_cast<uint32_t>(trials); ++seed) {
     std::mt19937 random(seed);
     const double fraction = std::uniform_real_distribution<double>(0.0, 1.0)(random);
-    // A quarter of the kills come while the start request checks the table
-    // and opens the database, measured from the start; the others while the
-    // records are written, measured from the first class's status line.
-    const bool inStartRequest = tally.trials % 4 == 0;
-    const Seconds delay = inStartRequest ? reference.startRequest * fraction : lastWhole * writingShare * fraction;
+    // Of every five kills, one comes while the start request checks the
+    // table and opens the database, measured from the start; two while the
+    // records are written, and one near the end, where the table is flushed
+    // and put in place, measured from the first class's status line; one
+    // up to 2 ms after the table's file stopped being the file it was (the
+    // table's files are being put in place).
+    const Moment moments[] = {Moment::StartRequest, Moment::Writing, Moment::End, Moment::Writing, Moment::Renames};
+    const Moment moment = moments[tally.trials % 5];
+    const Seconds writing = lastWhole * writingShare;
+    const Seconds delay = moment == Moment::StartRequest ? reference.startRequest * fraction
+                          : moment == Moment::Writing    ? writing * fraction
+                          : moment == Moment::End        ? writing * (0.9 + 0.15 * fraction)
+                                                         : Seconds(0.002 * fraction);
     std::ostringstream where;
-    where << "seed " << seed << " (" << (keyed ? "keyed" : "plain") << " table): killed "
-          << static_cast<int>(delay.count() * 1000) << " ms after "
-          << (inStartRequest ? "the start" : "the first class's status line") << ", the last complete run took "
+    where << "seed " << seed << " (" << group.name << "): killed " << static_cast<int>(delay.count() * 1e6)
+          << " µs into " << Described(moment) << ", the last complete run took "
           << static_cast<int>(lastWhole.count() * 1000) << " ms";
     SCOPED_TRACE(where.str());
     ++tally.trials;
+    RestoreFamily(target, before);
+    for (const std::string& other : OtherFiles(work.Path(), names)) fs::remove_all(fs::path(work.Path()) / other);
 
     // The embedded engine's shared lock files do not recover from an owner
     // killed while holding one of their locks (every later attach would wait
@@ -158,9 +231,16 @@ void KillRepeatedly(bool keyed, uint32_t firstSeed, int trials) {
     TempDir nextLocks;
     for (const TempDir* locks : {&killedLocks, &nextLocks}) chmod(locks->Path().c_str(), 01777);
     launch.environment["FIREBIRD_LOCK"] = killedLocks.Path();
+    bool killed = false;  // false: the run ended before its kill
+    struct stat original {};
+    ASSERT_EQ(stat(target.c_str(), &original), 0);
     {
       LaunchedCommand command(ELEVE_CLI_PATH, Arguments(target), launch);
-      if (!inStartRequest) {
+      if (moment == Moment::Renames) {
+        const Clock::time_point giveUp = Clock::now() + std::chrono::minutes(5);
+        for (struct stat now {}; !command.WaitFor(std::chrono::milliseconds(0)) && Clock::now() < giveUp;)
+          if (stat(target.c_str(), &now) == 0 && (now.st_ino != original.st_ino || now.st_dev != original.st_dev)) break;
+      } else if (moment != Moment::StartRequest) {
         const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(60);
         while (command.Err().find(kClassStatus) == std::string::npos && !command.WaitFor(std::chrono::milliseconds(0)) &&
                Clock::now() < giveUp)
@@ -168,7 +248,8 @@ void KillRepeatedly(bool keyed, uint32_t firstSeed, int trials) {
       }
       std::this_thread::sleep_for(delay);
       const int code = command.Kill();
-      if (code == 128 + SIGKILL) {
+      killed = code == 128 + SIGKILL;
+      if (killed) {
         ++tally.killed;
         if (command.Err().find(kClassStatus) == std::string::npos) ++tally.duringStart;
       } else {
@@ -176,69 +257,79 @@ void KillRepeatedly(bool keyed, uint32_t firstSeed, int trials) {
       }
     }
 
-    PrefixState state{kStudents, kStudents};
-    const bool untouched = FamilyBytes(target) == completeBytes;
-    const std::string problems = untouched ? "" : CheckPrefix(target, reference.table, state);
-    EXPECT_EQ(problems, "") << "what the kill left";
-    if (state.headerLags()) ++tally.headerLagged;
-    if (state.indexLags) ++tally.indexLagged;
-    if (state.inBlocks == 0) ++tally.emptied;
-    if (untouched) ++tally.untouched;
-    counts << state.inBlocks << (state.headerLags() ? "+" : "") << (state.indexLags ? "i" : "") << " ";
+    // Before any next run: one state or the other, file by file and as a whole.
+    const FamilyFiles left = KnownFiles(target, names);
+    const std::vector<std::string> temporaries = OtherFiles(work.Path(), names);
+    const FamilyMatch match = MatchFamily(left, before, reference.after);
+    std::string beside;
+    for (const std::string& name : temporaries) beside += " " + name;
+    EXPECT_TRUE(match != FamilyMatch::Neither) << "what the kill left: " << DescribeFamily(left, before, reference.after)
+                                               << "beside them:" << (beside.empty() ? " nothing" : beside);
+    if (!killed) {
+      EXPECT_TRUE(match == FamilyMatch::New && temporaries.empty()) << "a run that ended before its kill";
+      states << "f ";
+    } else {
+      if (match == FamilyMatch::Old) ++tally.old;
+      if (match == FamilyMatch::New) ++tally.fresh;
+      if (match == FamilyMatch::Neither) ++tally.neither;
+      if (match != FamilyMatch::Neither && !temporaries.empty()) ++tally.withTemporaries;
+      states << (match == FamilyMatch::Old ? "o" : match == FamilyMatch::New ? "n" : "x")
+             << (temporaries.empty() ? "" : "+") << (moment == Moment::StartRequest ? "s" : moment == Moment::End ? "e" : moment == Moment::Renames ? "r" : "")
+             << " ";
+    }
 
-    // A normal run over what the kill left: refused by nothing, complete.
+    // A normal run over what the kill left: it finishes or discards what it
+    // finds, and leaves the complete table and nothing beside it.
     const Clock::time_point nextStart = Clock::now();
     launch.environment["FIREBIRD_LOCK"] = nextLocks.Path();
     LaunchedCommand next(ELEVE_CLI_PATH, Arguments(target), launch);
-    const std::optional<int> nextCode = next.WaitFor(std::chrono::seconds(60));
+    // Three times a complete run, and two minutes at least: the machine's
+    // load changes while the test runs.
+    const auto limit = std::max(std::chrono::seconds(120),
+                                std::chrono::duration_cast<std::chrono::seconds>(reference.whole * 3));
+    const std::optional<int> nextCode = next.WaitFor(limit);
     lastWhole = Clock::now() - nextStart;
-    EXPECT_EQ(nextCode, std::optional<int>(0)) << "the run after the kill (nothing: it still ran after a minute): "
+    EXPECT_EQ(nextCode, std::optional<int>(0)) << "the run after the kill (nothing: it still ran after " << limit.count() << " s): "
                                                 << next.Err();
     // A table or an engine no run can take any more would fail every trial after it.
     if (nextCode != std::optional<int>(0)) break;
-    PrefixState complete{kStudents, kStudents};
-    const std::string completeProblems =
-        FamilyBytes(target) == completeBytes ? "" : CheckPrefix(target, reference.table, complete);
-    EXPECT_EQ(completeProblems, "") << "after the next run";
-    EXPECT_EQ(complete.counted, kStudents) << "after the next run";
-    EXPECT_EQ(complete.inBlocks, kStudents) << "after the next run";
-    if (problems.empty() && completeProblems.empty() && complete.counted == kStudents &&
-        complete.inBlocks == kStudents)
-      ++tally.survived;
+    const FamilyFiles completed = ReadFamily(target);
+    const std::vector<std::string> leftovers = OtherFiles(work.Path(), names);
+    EXPECT_TRUE(completed == reference.after)
+        << "after the next run: " << DescribeFamily(completed, before, reference.after);
+    EXPECT_EQ(leftovers, std::vector<std::string>{}) << "files left beside the table after the next run";
+    if (completed == reference.after && leftovers.empty()) ++tally.completed;
+    // One line a trial, for a sweep stopped before its end.
+    std::printf("%s: %s -> %s; the next run %s\n", group.name, where.str().c_str(),
+                !killed ? "ended before the kill" : match == FamilyMatch::Old ? "as before" : match == FamilyMatch::New ? "the new table" : "neither",
+                completed == reference.after && leftovers.empty() ? "left the complete table and nothing else" : "failed");
+    std::fflush(stdout);
   }
-  std::printf("%s table, a complete run %.0f ms (start request %.0f ms): %d of %d runs survived (seeds %u "
-              "to %u); %d killed before the end, %d of them during the start request; %d left the header one record "
-              "behind its blocks, %d the primary index one record behind, %d no record, %d the table not yet emptied.\nrecords left by each kill "
-              "(+: the header lagged, i: the index lagged): %s\n",
-              keyed ? "Keyed" : "Plain", reference.whole.count() * 1000, reference.startRequest.count() * 1000,
-              tally.survived, tally.trials, firstSeed, firstSeed + static_cast<uint32_t>(tally.trials) - 1, tally.killed, tally.duringStart, tally.headerLagged, tally.indexLagged, tally.emptied,
-              tally.untouched, counts.str().c_str());
+  std::printf("%s (%s, %d students), a complete run %.0f ms (start request %.0f ms), seeds %u to %u: %d runs, %d "
+              "killed before the end (%d during the start request); of the kills, %d left the table as it was, %d the "
+              "complete new table, %d of those with temporary files beside it, %d neither; %d next runs left the "
+              "complete table and nothing else.\nwhat each kill left (o: as before, n: the new table, x: neither; +: "
+              "temporary files beside; s: aimed at the start request, e: at the end, r: at the renames; f: the run "
+              "ended first): %s\n",
+              group.name, full ? "full sweep" : "CI subset", Students(), reference.whole.count() * 1000,
+              reference.startRequest.count() * 1000, firstSeed, firstSeed + static_cast<uint32_t>(tally.trials) - 1,
+              tally.trials, tally.killed, tally.duringStart, tally.old, tally.fresh, tally.withTemporaries,
+              tally.neither, tally.completed, states.str().c_str());
   EXPECT_EQ(tally.killed, trials);
-  EXPECT_EQ(tally.survived, tally.trials);
+  EXPECT_EQ(tally.neither, 0);
+  EXPECT_EQ(tally.completed, tally.trials);
 }
-
-// One group of kills: the table, the first seed and how many kills. The
-// groups are tests of their own, so that two of them can run at once; their
-// seeds never overlap (a group draws at most twice as many as it kills).
-struct TrialGroup {
-  const char* name;
-  bool keyed;
-  uint32_t firstSeed;
-  int trials;
-};
-
-void PrintTo(const TrialGroup& group, std::ostream* out) { *out << group.name; }
 
 class KilledTransfer : public ::testing::TestWithParam<TrialGroup> {};
 
-TEST_P(KilledTransfer, LeavesAPrefixOfTheTableAndTheNextRunCompletesIt) {
-  KillRepeatedly(GetParam().keyed, GetParam().firstSeed, GetParam().trials);
-}
+TEST_P(KilledTransfer, LeavesTheOldTableOrTheNewOneAndTheNextRunCompletesIt) { KillRepeatedly(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, KilledTransfer,
-                         ::testing::Values(TrialGroup{"PlainFirst25", false, 1, 25},
-                                           TrialGroup{"PlainNext25", false, 101, 25},
-                                           TrialGroup{"Keyed20", true, 1001, 20}),
+                         ::testing::Values(TrialGroup{"KeyedWithSecondaryIndexes1", true, 1001, 12, 25},
+                                           TrialGroup{"KeyedWithSecondaryIndexes2", true, 2001, 0, 25},
+                                           TrialGroup{"KeyedWithSecondaryIndexes3", true, 3001, 0, 25},
+                                           TrialGroup{"KeyedWithSecondaryIndexes4", true, 4001, 0, 25},
+                                           TrialGroup{"Plain", false, 1, 8, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
