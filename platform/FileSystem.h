@@ -35,9 +35,9 @@ bool FlushFile(const std::string& path, std::string& error);
 bool FlushFolder(const std::string& path);
 
 // Puts the file at from in place of the file at to (made when missing) in
-// one step, and on the disk: POSIX renames and flushes the folder, Windows
-// moves with write-through. Both must be in one folder. False with `error`
-// set when it cannot.
+// one step: POSIX renames (FlushFolder then puts the new names on the disk,
+// once for all the renames of a folder), Windows moves with write-through.
+// Both must be in one folder. False with `error` set when it cannot.
 bool RenameOver(const std::string& from, const std::string& to, std::string& error);
 
 // Removes the file at path; false with `error` set when it cannot (a file

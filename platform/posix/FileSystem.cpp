@@ -70,11 +70,6 @@ bool RenameOver(const std::string& from, const std::string& to, std::string& err
     error = std::strerror(errno);
     return false;
   }
-  const std::filesystem::path folder = std::filesystem::path(to).parent_path();
-  if (!FlushFolder(folder.empty() ? std::string(".") : folder.string())) {
-    error = std::strerror(errno);
-    return false;
-  }
   return true;
 }
 

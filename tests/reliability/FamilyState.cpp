@@ -107,10 +107,19 @@ void RestoreFamily(const std::string& tablePath, const FamilyFiles& files) {
   }
 }
 
-FamilyMatch MatchFamily(const FamilyFiles& now, const FamilyFiles& before, const FamilyFiles& after) {
+FamilyMatch MatchFamily(const FamilyFiles& now, const FamilyFiles& before, const FamilyFiles& after,
+                        bool commitRecordBeside) {
   if (now == before) return FamilyMatch::Old;
   if (now == after) return FamilyMatch::New;
-  return FamilyMatch::Neither;
+  if (!commitRecordBeside) return FamilyMatch::Neither;
+  for (const auto& [name, bytes] : after)
+    if (!now.contains(name)) return FamilyMatch::Neither;
+  for (const auto& [name, bytes] : now) {
+    const bool old = before.contains(name) && before.at(name) == bytes;
+    const bool fresh = after.contains(name) && after.at(name) == bytes;
+    if (!old && !fresh) return FamilyMatch::Neither;
+  }
+  return FamilyMatch::Renaming;
 }
 
 std::string DescribeFamily(const FamilyFiles& now, const FamilyFiles& before, const FamilyFiles& after) {

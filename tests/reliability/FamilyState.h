@@ -20,9 +20,13 @@ FamilyFiles ReadFamily(const std::string& tablePath);
 // file of the family removed.
 void RestoreFamily(const std::string& tablePath, const FamilyFiles& files);
 
-// Which of two states the family is in, file by file.
-enum class FamilyMatch { Old, New, Neither };
-FamilyMatch MatchFamily(const FamilyFiles& now, const FamilyFiles& before, const FamilyFiles& after);
+// Which of two states the family is in, file by file: all as before, all as
+// after, each file whole as one or the other while a commit record lies
+// beside them (a kill between two renames: the next start finishes them), or
+// anything else.
+enum class FamilyMatch { Old, New, Renaming, Neither };
+FamilyMatch MatchFamily(const FamilyFiles& now, const FamilyFiles& before, const FamilyFiles& after,
+                        bool commitRecordBeside);
 
 // For a failure text: each file of now and whether it is as before, as
 // after, or neither (with its size).

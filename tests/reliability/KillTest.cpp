@@ -2,8 +2,10 @@
 // transfer: after each kill, and before any next run, every file of the
 // table's family (.DB, .PX, .Xnn/.Ynn) must be exactly as it was before the
 // run or exactly as a complete run leaves it, all of them from the same one
-// of the two; the run's own temporary files may lie beside them. The next run
-// then leaves the complete table and no other file.
+// of the two; the run's own temporary files may lie beside them. A kill in
+// the instant between two renames may leave some files old and some new,
+// each whole, with the commit record beside them that the next start
+// finishes from. The next run then leaves the complete table and no other file.
 // By default (CI) a bounded seeded subset over a school of 3,000 students;
 // with ELEVE_KILL_SWEEP=full (ctest -L kill-sweep) 100 kills and more during
 // runs of 20,000 students.
@@ -137,6 +139,7 @@ struct KillTally {
   int old = 0;          // every file as before the run
   int fresh = 0;        // every file as the complete run leaves it
   int withTemporaries = 0;  // of those, with other files beside them
+  int renaming = 0;     // each file as before or as after, the commit record beside: killed between two renames
   int neither = 0;      // anything else
   int completed = 0;    // the next run left the complete table and nothing else
 };
@@ -260,7 +263,10 @@ void KillRepeatedly(const TrialGroup& group) {
     // Before any next run: one state or the other, file by file and as a whole.
     const FamilyFiles left = KnownFiles(target, names);
     const std::vector<std::string> temporaries = OtherFiles(work.Path(), names);
-    const FamilyMatch match = MatchFamily(left, before, reference.after);
+    bool commitRecordBeside = false;
+    for (const std::string& name : temporaries)
+      commitRecordBeside = commitRecordBeside || name.ends_with(".eleve-transfer-commit");
+    const FamilyMatch match = MatchFamily(left, before, reference.after, commitRecordBeside);
     std::string beside;
     for (const std::string& name : temporaries) beside += " " + name;
     EXPECT_TRUE(match != FamilyMatch::Neither) << "what the kill left: " << DescribeFamily(left, before, reference.after)
@@ -271,9 +277,10 @@ void KillRepeatedly(const TrialGroup& group) {
     } else {
       if (match == FamilyMatch::Old) ++tally.old;
       if (match == FamilyMatch::New) ++tally.fresh;
+      if (match == FamilyMatch::Renaming) ++tally.renaming;
       if (match == FamilyMatch::Neither) ++tally.neither;
-      if (match != FamilyMatch::Neither && !temporaries.empty()) ++tally.withTemporaries;
-      states << (match == FamilyMatch::Old ? "o" : match == FamilyMatch::New ? "n" : "x")
+      if ((match == FamilyMatch::Old || match == FamilyMatch::New) && !temporaries.empty()) ++tally.withTemporaries;
+      states << (match == FamilyMatch::Old ? "o" : match == FamilyMatch::New ? "n" : match == FamilyMatch::Renaming ? "m" : "x")
              << (temporaries.empty() ? "" : "+") << (moment == Moment::StartRequest ? "s" : moment == Moment::End ? "e" : moment == Moment::Renames ? "r" : "")
              << " ";
     }
@@ -301,20 +308,22 @@ void KillRepeatedly(const TrialGroup& group) {
     if (completed == reference.after && leftovers.empty()) ++tally.completed;
     // One line a trial, for a sweep stopped before its end.
     std::printf("%s: %s -> %s; the next run %s\n", group.name, where.str().c_str(),
-                !killed ? "ended before the kill" : match == FamilyMatch::Old ? "as before" : match == FamilyMatch::New ? "the new table" : "neither",
+                !killed ? "ended before the kill" : match == FamilyMatch::Old ? "as before" : match == FamilyMatch::New ? "the new table"
+                : match == FamilyMatch::Renaming ? "between two renames" : "neither",
                 completed == reference.after && leftovers.empty() ? "left the complete table and nothing else" : "failed");
     std::fflush(stdout);
   }
   std::printf("%s (%s, %d students), a complete run %.0f ms (start request %.0f ms), seeds %u to %u: %d runs, %d "
               "killed before the end (%d during the start request); of the kills, %d left the table as it was, %d the "
-              "complete new table, %d of those with temporary files beside it, %d neither; %d next runs left the "
-              "complete table and nothing else.\nwhat each kill left (o: as before, n: the new table, x: neither; +: "
+              "complete new table, %d of those with temporary files beside it, %d killed between two renames, %d neither; "
+              "%d next runs left the complete table and nothing else.\nwhat each kill left (o: as before, n: the new "
+              "table, m: between two renames, x: neither; +: "
               "temporary files beside; s: aimed at the start request, e: at the end, r: at the renames; f: the run "
               "ended first): %s\n",
               group.name, full ? "full sweep" : "CI subset", Students(), reference.whole.count() * 1000,
               reference.startRequest.count() * 1000, firstSeed, firstSeed + static_cast<uint32_t>(tally.trials) - 1,
               tally.trials, tally.killed, tally.duringStart, tally.old, tally.fresh, tally.withTemporaries,
-              tally.neither, tally.completed, states.str().c_str());
+              tally.renaming, tally.neither, tally.completed, states.str().c_str());
   EXPECT_EQ(tally.killed, trials);
   EXPECT_EQ(tally.neither, 0);
   EXPECT_EQ(tally.completed, tally.trials);

@@ -81,11 +81,6 @@ void ReplaceTableFile(const std::string& from, const std::string& to) {
   std::string error;
   if (!platform::RenameOver(from, to, error))
     throw DataError("Cannot put " + from + " in the place of the table " + to + ": " + error);
-#ifdef ELEVE_WRITE_SEAM
-  // The rename flushes the folder it happened in.
-  if (auto* seam = ParadoxWriteSeam::Installed())
-    seam->AfterFolderFlush(platform::Utf8FromPath(platform::PathFromUtf8(to).parent_path()));
-#endif
 }
 
 void RemoveTableFile(const std::string& path) {

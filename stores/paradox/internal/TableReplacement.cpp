@@ -242,7 +242,11 @@ void CommitNewFamily(const std::string& tablePath, const std::function<void()>& 
     }
     throw;
   }
+  // The renames follow one another with no flush between them, so that a
+  // reader meets a family of old and new files for as short a time as can
+  // be; the folder is flushed once they are all done, before the record goes.
   RenameAll(tablePath, renames, 1, releaseOld);
+  FlushTableFolder(folder);
   RemoveTableFile(recordPath);
   FlushTableFolder(folder);
 }
@@ -277,6 +281,7 @@ bool SettleReplacement(const std::string& tablePath, const std::function<void()>
   }
   // A file whose new name is gone was put in place before the stop.
   RenameAll(tablePath, renames, 0, releaseOld);
+  FlushTableFolder(Folder(tablePath));
   RemoveTableFile(recordPath);
   FlushTableFolder(Folder(tablePath));
   RemoveNewFamily(tablePath);
