@@ -115,17 +115,23 @@ void PostRecord(ParadoxTable& table, const ParadoxHeader& header, const std::vec
 
 const std::vector<int> kPosted = {3, 1, 2, 7};
 
-// What a run does: holds the table, writes the new family, posts, commits.
-// beforeCommit (when set) is called with the table open, posts done.
-void Replace(const std::string& path, const std::function<void(ParadoxTable&)>& beforeCommit = {}) {
+// What a run does up to its commit: holds the table, writes the new family
+// beside it, posts.
+void PostIntoNewFamily(ParadoxTable& table, const std::string& path) {
   const ParadoxReader layout(path);
-  ParadoxTable table;
   table.SetTableName(path);
   table.Hold();
   table.CheckBeforeEmptying();
   table.BeginReplacement();
   table.Open();
   for (int id : kPosted) PostRecord(table, layout.Header(), layout.FieldNames(), id);
+}
+
+// A whole run: the posts, then the commit. beforeCommit (when set) is called
+// with the table open, posts done.
+void Replace(const std::string& path, const std::function<void(ParadoxTable&)>& beforeCommit = {}) {
+  ParadoxTable table;
+  PostIntoNewFamily(table, path);
   if (beforeCommit) beforeCommit(table);
   table.CommitReplacement();
 }
@@ -221,14 +227,8 @@ TEST_P(Replacement, AStopBeforeTheCommitLeavesTheTableAsItWas) {
   TempDir dir;
   const std::string path = GetParam().make(dir);
   const Folder before = ReadFolder(dir.Path());
-  const ParadoxReader layout(path);
   ParadoxTable table;
-  table.SetTableName(path);
-  table.Hold();
-  table.CheckBeforeEmptying();
-  table.BeginReplacement();
-  table.Open();
-  for (int id : kPosted) PostRecord(table, layout.Header(), layout.FieldNames(), id);
+  PostIntoNewFamily(table, path);
   table.Close();  // what a stop request does
   EXPECT_EQ(Differences(ReadFolder(dir.Path()), before), "");
 }

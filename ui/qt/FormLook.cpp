@@ -1,6 +1,7 @@
 #include "FormLook.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QScreen>
 #include <QStringList>
@@ -17,6 +18,16 @@ QFont FormFont(int pixelHeight, bool bold) {
   font.setPixelSize(pixelHeight);
   font.setBold(bold);
   return font;
+}
+
+QLabel* FormLabel(QWidget* parent, const FormControl& control, bool wrap) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setGeometry(ToQRect(control.box));
+  label->setText(QString::fromUtf8(control.text));
+  label->setWordWrap(wrap);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
 }
 
 void PaintBackground(QWidget* w, const QColor& colour) {

@@ -9,6 +9,7 @@
 
 #include "FormDescription.h"
 
+class QLabel;
 class QWidget;
 
 namespace eleve {
@@ -26,6 +27,10 @@ inline QRect ToQRect(const FormBox& b) { return QRect(b.left, b.top, b.width, b.
 // Moves window so that it stands centred over `over` (over the desktop when
 // over is null or hidden), but never left of or above the desktop's corner.
 void CentreOver(QWidget* window, const QWidget* over);
+
+// A label of fixed size at the control's box, showing its text as plain text
+// against the label's right edge; wrap lets words wrap onto further lines.
+QLabel* FormLabel(QWidget* parent, const FormControl& control, bool wrap);
 
 // Sets the colour w's text (label or button caption) is drawn in.
 void SetTextColour(QWidget* w, const QColor& colour);

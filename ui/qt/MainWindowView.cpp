@@ -24,17 +24,6 @@ constexpr const MainFormDescription& kForm = kMainForm;
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// A label of fixed size whose text stands against its right edge.
-QLabel* FixedLabel(QWidget* parent, const FormControl& control, bool wrap) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setGeometry(ToQRect(control.box));
-  label->setText(Text(control.text));
-  label->setWordWrap(wrap);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  return label;
-}
-
 }  // namespace
 
 QString MainWindowView::TargetFilter() { return Text(kForm.targetFilter); }
@@ -62,7 +51,7 @@ MainWindowView::MainWindowView(QWidget* parent) : QWidget(parent, Qt::Window) {
   // Sized to its text, the label keeps its distance to the right edge.
   anchors_->Keep(Label1, kForm.Label1.anchors);
 
-  Label2 = FixedLabel(this, kForm.Label2, true);
+  Label2 = FormLabel(this, kForm.Label2, true);
   anchors_->Keep(Label2, kForm.Label2.anchors);
 
   Shape1 = new QWidget(this);
@@ -70,7 +59,7 @@ MainWindowView::MainWindowView(QWidget* parent) : QWidget(parent, Qt::Window) {
   PaintBackground(Shape1, kLineColour);
   anchors_->Keep(Shape1, kForm.Shape1.anchors);
 
-  Label5 = FixedLabel(this, kForm.Label5, false);
+  Label5 = FormLabel(this, kForm.Label5, false);
   anchors_->Keep(Label5, kForm.Label5.anchors);
 
   EdtEtbCode = new FormEdit(this);
@@ -79,7 +68,7 @@ MainWindowView::MainWindowView(QWidget* parent) : QWidget(parent, Qt::Window) {
   EdtEtbCode->setText(Text(kForm.EdtEtbCode.text));
   anchors_->Keep(EdtEtbCode, kForm.EdtEtbCode.anchors);
 
-  Label3 = FixedLabel(this, kForm.Label3, false);
+  Label3 = FormLabel(this, kForm.Label3, false);
   anchors_->Keep(Label3, kForm.Label3.anchors);
 
   EdtPed = new PathEdit(this);
@@ -87,7 +76,7 @@ MainWindowView::MainWindowView(QWidget* parent) : QWidget(parent, Qt::Window) {
   EdtPed->setText(Text(kForm.EdtPed.text));
   anchors_->Keep(EdtPed, kForm.EdtPed.anchors);
 
-  Label4 = FixedLabel(this, kForm.Label4, false);
+  Label4 = FormLabel(this, kForm.Label4, false);
   anchors_->Keep(Label4, kForm.Label4.anchors);
 
   EdtOrient = new PathEdit(this);

@@ -19,17 +19,6 @@ static_assert(int(AnchorKeeper::Left) == kAnchorLeft && int(AnchorKeeper::Top) =
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// A label of fixed size whose plain text stands against its right edge.
-QLabel* FormLabel(QWidget* parent, const FormControl& control, bool wrap) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setGeometry(ToQRect(control.box));
-  label->setText(Text(control.text));
-  label->setWordWrap(wrap);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  return label;
-}
-
 BitmapButton* FormButton(QWidget* parent, const FormControl& control) {
   auto* button = new BitmapButton(parent);
   button->setGeometry(ToQRect(control.box));
