@@ -1,6 +1,7 @@
 // Measures how many students a whole transfer writes per second: the start
 // request (path checks, trial open, source opening, emptying) and the run,
-// over a sample pedagogy database and the sample student table.
+// over a sample pedagogy database and the sample student table, unkeyed and
+// keyed on CODE_E with secondary indexes over nom and class.
 
 #include <chrono>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "RunView.h"
 #include "SampleSource.h"
 #include "SampleTarget.h"
+#include "StudentSecondaryIndexes.h"
 #include "TempDir.h"
 #include "TransferRun.h"
 
@@ -18,7 +20,7 @@ namespace eleve {
 
 namespace {
 
-void Measure(const char* name, int students, int classes, int repeats) {
+void Measure(const char* name, int students, int classes, int repeats, bool keyed = false) {
   TempDir dir;
   const std::string source = dir.File("data.ib");
   const std::string target = dir.File("ELEVE.DB");
@@ -26,7 +28,10 @@ void Measure(const char* name, int students, int classes, int repeats) {
   options.students = students;
   options.classes = classes;
   WriteSampleSource(source, options);
-  WriteSampleTarget(target, SampleTargetOptions{});
+  SampleTargetOptions tableOptions;
+  tableOptions.keyed = keyed;
+  WriteSampleTarget(target, tableOptions);
+  if (keyed) AddSecondaryIndexes(target, {"nom", "class"});
 
   double best = 0;
   int written = 0;
@@ -52,6 +57,8 @@ void Measure(const char* name, int students, int classes, int repeats) {
 int Main() {
   Measure("sample school (4x30)", 120, 4, 5);
   Measure("10,000 students (40 cl)", 10000, 40, 3);
+  Measure("keyed, 2 secondary (10,000)", 10000, 250, 3, true);
+  Measure("keyed, 2 secondary (20,000)", 20000, 500, 1, true);
   return 0;
 }
 
