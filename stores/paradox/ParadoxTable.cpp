@@ -159,7 +159,10 @@ struct OpenTable {
   std::optional<ParadoxValidity> validity;  // when the table has a validity file
 };
 
-OpenTable OpenForAppending(const std::string& objectName, const std::string& path, bool lock) {
+// A new family, which no reader sees before its commit, holds its index
+// files back until then (heldIndexes): rewriting them whole after every Post
+// would make a run's cost grow with the square of its records.
+OpenTable OpenForAppending(const std::string& objectName, const std::string& path, bool lock, bool heldIndexes) {
   CheckedTable checked = OpenChecked(objectName, path, lock);
   ParadoxDataFile& file = *checked.file;
   const ParadoxHeader& header = file.Header();
@@ -182,7 +185,9 @@ OpenTable OpenForAppending(const std::string& objectName, const std::string& pat
   // anything is written.
   ParadoxKeyedBlocks* keyed = nullptr;
   if (header.IsKeyed()) {
-    auto placement = std::make_unique<ParadoxKeyedBlocks>(file, blocks, checked.primaryIndex);
+    auto placement = std::make_unique<ParadoxKeyedBlocks>(
+        file, blocks, checked.primaryIndex,
+        heldIndexes ? ParadoxKeyedBlocks::IndexWrites::Held : ParadoxKeyedBlocks::IndexWrites::EveryPost);
     keyed = placement.get();
     table.placement = std::move(placement);
   } else {
@@ -388,6 +393,7 @@ void ParadoxTable::CommitReplacement() {
     // the system lets a held file be replaced), the new one is locked by the
     // open file, which goes with it: a run of ours finds whatever file
     // bears the name locked until the last rename.
+    if (impl.placement) impl.placement->WriteHeldIndexes();
     CommitNewFamily(tableName_, [&impl] { impl.held.reset(); });
   } catch (...) {
     impl.CloseFiles();
@@ -421,7 +427,7 @@ void ParadoxTable::Open() {
   // During a replacement the new family is the one written, under a lock
   // of its own; a held table is locked already.
   const bool replacing = !impl.newTable.empty();
-  OpenTable table = OpenForAppending(name_, replacing ? impl.newTable : tableName_, replacing || !impl.held);
+  OpenTable table = OpenForAppending(name_, replacing ? impl.newTable : tableName_, replacing || !impl.held, replacing);
   impl.layout = table.file->Header();
   impl.LoadColumns();
   impl.required.assign(impl.codecs.size(), false);
@@ -502,7 +508,10 @@ void ParadoxTable::Post() {
 }
 
 void ParadoxTable::FlushBuffers() {
-  if (impl_->state != State::Inactive) FlushTableFamily(impl_->newTable.empty() ? tableName_ : impl_->newTable);
+  Impl& impl = *impl_;
+  if (impl.state == State::Inactive) return;
+  if (impl.placement) impl.placement->WriteHeldIndexes();
+  FlushTableFamily(impl.newTable.empty() ? tableName_ : impl.newTable);
 }
 
 int ParadoxTable::LimitedKeyColumnCount() const {

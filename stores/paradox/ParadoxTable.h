@@ -5,10 +5,11 @@
 // FieldByName sets its columns, and Post writes it to the file at once, so
 // another reader sees it when Post returns and a crash at any moment leaves a
 // valid table holding every posted record. A keyed table keeps its records
-// in key order and its primary index (.PX) in step after every Post. A run
-// holds the table, writes a new family beside it and commits it in one step
-// (Hold, BeginReplacement, CommitReplacement), so that a reader only ever
-// sees the table as it was or as the run left it.
+// in key order and its indexes in step after every Post. A run holds the
+// table, writes a new family beside it and commits it in one step (Hold,
+// BeginReplacement, CommitReplacement), so that a reader only ever sees the
+// table as it was or as the run left it; the new family's index files, which
+// no reader sees before then, are written once, at the commit.
 
 #include <cstdint>
 #include <memory>
@@ -113,8 +114,9 @@ class ParadoxTable {
   void AppendInMemory();
   TargetField FieldByName(std::string_view name);  // "Table1: Field 'x' not found"
   void Post();        // checks required columns, writes the record, browse state
-  // Puts every posted record on the disk (the table and its index files), so
-  // that they survive a power cut; no effect when closed. EmptyTable does so itself.
+  // Puts every posted record on the disk (the table and its index files,
+  // those held back written first), so that they survive a power cut; no
+  // effect when closed. EmptyTable does so itself.
   void FlushBuffers();
 
   // A keyed table's text key columns whose sort order keeps only digits and

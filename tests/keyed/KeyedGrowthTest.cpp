@@ -274,6 +274,37 @@ TEST(KeyedGrowth, APostBeyondATwoLevelIndexFailsAndChangesNothing) {
   EXPECT_EQ(ParadoxReader(db).RecordCount(), posted);
 }
 
+// The same in a run's new family, whose index is written at the commit only:
+// the refusal still comes before the Post writes, and the commit puts the
+// records posted before it in place with their index.
+TEST(KeyedGrowth, APostBeyondATwoLevelIndexFailsInANewFamilyWhichCommitsTheRest) {
+  TempDir dir;
+  const std::string db = CreateSmallKeyedTable(dir, {{"Code", ParadoxType::Alpha, 200}, {"Note", ParadoxType::Alpha, 30}}, 1);
+  ParadoxTable table;
+  table.SetTableName(db);
+  table.Hold();
+  table.CheckBeforeEmptying();
+  table.BeginReplacement();
+  table.Open();
+  int posted = 0;
+  for (;; ++posted) {
+    table.Append();
+    table.FieldByName("Code").SetAsString(CodeOf(posted));
+    try {
+      table.Post();
+    } catch (const DataError& error) {
+      EXPECT_STREQ(error.what(), "The table has too many blocks for a two-level index");
+      break;
+    }
+    ASSERT_LT(posted, 100) << "the index never filled";
+  }
+  EXPECT_EQ(posted, 9 * 4);
+  table.CommitReplacement();
+  EXPECT_TRUE(IndexInStep(db));
+  EXPECT_EQ(ParadoxReader(db).RecordCount(), posted);
+  EXPECT_EQ(ParadoxPrimaryIndex::Load(SiblingOf(db, ".px")).levels, 2);
+}
+
 // A process that dies after its Posts, with a record appended and not
 // posted, leaves every posted record in key order and the index in step.
 TEST(KeyedCrash, EveryPostedRecordStaysWithTheIndexInStep) {

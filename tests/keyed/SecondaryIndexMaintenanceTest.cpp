@@ -20,6 +20,7 @@
 #include "paradox/internal/ParadoxIndexTableFile.h"
 #include "paradox/ParadoxReader.h"
 #include "paradox/internal/ParadoxSecondaryIndex.h"
+#include "paradox/internal/TableReplacement.h"
 #include "paradox/ParadoxTable.h"
 #include "PxlibTable.h"
 #include "common/RegionalSettings.h"
@@ -264,6 +265,10 @@ void PostRandomRecords(ParadoxTable& table, const std::vector<std::string>& name
 struct GrowthCase {
   const char* sample;
   int records;
+  // Into a new family beside the table (a run's replacement), whose index
+  // files are written at FlushBuffers and at the commit only; else in place,
+  // with every index in step whenever a Post has returned.
+  bool replacing;
 };
 
 class SecondaryGrowth : public ::testing::TestWithParam<GrowthCase> {};
@@ -277,14 +282,26 @@ TEST_P(SecondaryGrowth, EveryIndexRecordPointsAtTheBlockHoldingItsRecordThroughS
   for (const auto& field : reader.Header().fields) types.push_back(static_cast<int>(field.type));
   ParadoxTable table;
   table.SetTableName(db);
-  table.EmptyTable();
+  std::string written = db;  // the table the Posts go into
+  if (GetParam().replacing) {
+    table.Hold();
+    table.CheckBeforeEmptying();
+    table.BeginReplacement();
+    written = NewFamilyPath(db);
+  } else {
+    table.EmptyTable();
+  }
   table.Open();
   std::mt19937 random(4711);
   PostRandomRecords(table, reader.FieldNames(), types, GetParam().records, random, [&](int i) {
-    // The files are in step whenever a Post has returned.
-    if (i % 211 == 0) ExpectSecondaryIndexesInStep(db);
+    if (i % 211 != 0) return;
+    if (GetParam().replacing) table.FlushBuffers();
+    ExpectSecondaryIndexesInStep(written);
   });
-  table.Close();
+  if (GetParam().replacing)
+    table.CommitReplacement();
+  else
+    table.Close();
 
   ExpectSecondaryIndexesInStep(db);
   const auto data = ParadoxIndexTableFile::Load(db);
@@ -301,13 +318,38 @@ TEST_P(SecondaryGrowth, EveryIndexRecordPointsAtTheBlockHoldingItsRecordThroughS
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, SecondaryGrowth,
-                         ::testing::Values(GrowthCase{"joins/C.DB", 2500}, GrowthCase{"joins/fk4.db", 2500}),
+                         ::testing::Values(GrowthCase{"joins/C.DB", 2500, false}, GrowthCase{"joins/fk4.db", 2500, false},
+                                           GrowthCase{"joins/C.DB", 2500, true}, GrowthCase{"joins/fk4.db", 2500, true}),
                          [](const auto& info) {
                            std::string name = info.param.sample;
                            for (char& c : name)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
+                           return name + (info.param.replacing ? "_replacing" : "_in_place");
                          });
+
+// A run cut short by a failure commits what it posted; the new family's
+// index files, held back until then, are built at that commit from the
+// records the table holds.
+TEST(SecondaryRepair, AReplacementCommittedAfterAFailureHasItsIndexesInStep) {
+  SKIP_WITHOUT_SAMPLES();
+  TempDir dir;
+  const std::string db = CopyFamily("joins/C.DB", dir);
+  const ParadoxReader reader(db);
+  std::vector<int> types;
+  for (const auto& field : reader.Header().fields) types.push_back(static_cast<int>(field.type));
+  ParadoxTable table;
+  table.SetTableName(db);
+  table.Hold();
+  table.CheckBeforeEmptying();
+  table.BeginReplacement();
+  table.Open();
+  std::mt19937 random(5);
+  PostRandomRecords(table, reader.FieldNames(), types, 700, random, [](int) {});
+  table.Append();  // a record under way when the failure came: dropped
+  table.CommitReplacementAfterFailure();
+  ExpectSecondaryIndexesInStep(db);
+  EXPECT_EQ(ParadoxReader(db).RecordCount(), 700);
+}
 
 TEST(SecondaryRepair, AnIndexLeftBehindByAPostCutShortIsRewrittenAtOpen) {
   SKIP_WITHOUT_SAMPLES();

@@ -44,6 +44,15 @@ int ParadoxIndexLeafCapacity(int blockSize, int recordSize) {
   return (blockSize - 6) / recordSize - 1;
 }
 
+size_t ParadoxIndexBlockLimit(const std::string& headerTemplate) {
+  if (headerTemplate.size() < ParadoxOffset::DataHeader) return 0;
+  const int recordSize = ReadWord(headerTemplate, ParadoxOffset::RecordSize);
+  const int blockSize = static_cast<uint8_t>(headerTemplate[ParadoxOffset::MaxTableSize]) * 1024;
+  if (recordSize <= 6) return 0;
+  const int leafCapacity = ParadoxIndexLeafCapacity(blockSize, recordSize);
+  return leafCapacity < 2 ? 0 : static_cast<size_t>(leafCapacity) * static_cast<size_t>(leafCapacity);
+}
+
 ParadoxPrimaryIndex ParadoxPrimaryIndex::Load(const std::string& path) {
   return Parse(ParadoxFile(path, ParadoxFile::Mode::Read).ReadAll(), path);
 }

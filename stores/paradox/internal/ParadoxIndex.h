@@ -68,6 +68,10 @@ uint8_t ParadoxIndexTableTie(uint8_t tableChangeCount1, uint8_t sortOrderCode);
 // started.
 int ParadoxIndexLeafCapacity(int blockSize, int recordSize);
 
+// The most data blocks an index built by BuildParadoxPrimaryIndex on
+// headerTemplate can point at: as many full leaves as its root holds.
+size_t ParadoxIndexBlockLimit(const std::string& headerTemplate);
+
 // The bytes of a .PX for data blocks given in key order, laid out as the BDE
 // lays out an index built in key order: header taken from headerTemplate (an
 // index of the same table, e.g. the one beside it) with its counters, root,

@@ -103,8 +103,9 @@ void ParadoxKeyedBlocks::EmptyIndex(const ParadoxHeader& header, const std::stri
   for (const auto& files : secondary) ParadoxSecondaryIndex::Empty(files);
 }
 
-ParadoxKeyedBlocks::ParadoxKeyedBlocks(ParadoxDataFile& file, const ParadoxBlockChain& chain, const std::string& indexPath)
-    : file_(file), keyLength_(KeyLengthOf(file.Header())) {
+ParadoxKeyedBlocks::ParadoxKeyedBlocks(ParadoxDataFile& file, const ParadoxBlockChain& chain, const std::string& indexPath,
+                                       IndexWrites writes)
+    : file_(file), keyLength_(KeyLengthOf(file.Header())), writes_(writes) {
   const ParadoxHeader& header = file.Header();
   collation_ = std::make_unique<ParadoxCollation>(KeyOrder(header));
   index_ = std::make_unique<ParadoxFile>(indexPath, ParadoxFile::Mode::ReadWrite);
@@ -141,7 +142,8 @@ ParadoxKeyedBlocks::ParadoxKeyedBlocks(ParadoxDataFile& file, const ParadoxBlock
   index_->ReadAt(0, stored.data(), stored.size());
   if (stored.size() > ParadoxOffset::IndexLevels && static_cast<uint8_t>(stored[ParadoxOffset::IndexLevels]) > 2)
     throw DataError("The index " + indexPath + " has more levels than can be written");
-  pendingIndex_ = BuildIndex(blocks_);
+  indexBlockLimit_ = ParadoxIndexBlockLimit(indexHeader_);
+  CheckIndexRoom(blocks_.size());
   for (auto& index : secondary_) index->Seal();
 }
 
@@ -195,18 +197,19 @@ void ParadoxKeyedBlocks::RepairAfterInterruption() {
   }
   std::string stored(static_cast<size_t>(index_->Size()), '\0');
   index_->ReadAt(0, stored.data(), stored.size());
+  const std::string wantedBytes = BuildIndex(blocks_);
   bool inStep = false;
   try {
     const auto current = ParadoxPrimaryIndex::Parse(stored, index_->Path());
-    const auto wanted = ParadoxPrimaryIndex::Parse(pendingIndex_, "rebuilt");
+    const auto wanted = ParadoxPrimaryIndex::Parse(wantedBytes, "rebuilt");
     inStep = current.DataBlockEntries() == wanted.DataBlockEntries() && current.levels == wanted.levels &&
              current.tableChangeTie == wanted.tableChangeTie;
   } catch (const DataError&) {
     inStep = false;  // a damaged index is rebuilt from the data
   }
   if (!inStep) {
-    index_->WriteAt(0, pendingIndex_.data(), pendingIndex_.size());
-    if (index_->Size() > static_cast<int64_t>(pendingIndex_.size())) index_->Truncate(static_cast<int64_t>(pendingIndex_.size()));
+    index_->WriteAt(0, wantedBytes.data(), wantedBytes.size());
+    if (index_->Size() > static_cast<int64_t>(wantedBytes.size())) index_->Truncate(static_cast<int64_t>(wantedBytes.size()));
   }
   for (auto& index : secondary_)
     if (!index->InStep()) index->Write();
@@ -249,32 +252,29 @@ void ParadoxKeyedBlocks::Place(std::string_view record) {
   }
 
   const int perBlock = header.RecordsPerBlock();
-  std::vector<Block> next = blocks_;
   if (!blocks_.empty() && blocks_[target].count < perBlock) {
     // Room in the block: the record goes in its place, the block is written whole at once.
     records.insert(static_cast<size_t>(position) * recordSize, recordBytes);
-    Block& block = next[target];
-    ++block.count;
-    block.firstKey = records.substr(0, static_cast<size_t>(keyLength_));
-    pendingIndex_ = BuildIndex(next);
-    PrepareSecondary({{recordBytes, block.number}});
+    const uint16_t number = blocks_[target].number;
+    PrepareSecondary({{recordBytes, number}});
     const uint16_t nextNumber = target + 1 < blocks_.size() ? blocks_[target + 1].number : 0;
     const uint16_t previousNumber = target > 0 ? blocks_[target - 1].number : 0;
-    WriteBlock(block.number, nextNumber, previousNumber, records);
-    blocks_ = std::move(next);
+    WriteBlock(number, nextNumber, previousNumber, records);
+    Block& block = blocks_[target];
+    ++block.count;
+    block.firstKey = records.substr(0, static_cast<size_t>(keyLength_));
     return;
   }
 
   const int fresh = header.fileBlocks + 1;
   if (fresh > 0xFFFF) throw DataError("The table " + file_.Path() + " is full");
+  CheckIndexRoom(blocks_.size() + 1);
   const auto freshNumber = static_cast<uint16_t>(fresh);
   const bool atTheEnd = blocks_.empty() || (target + 1 == blocks_.size() && position == blocks_[target].count);
   if (atTheEnd) {
     // After the table's last key: a new last block holding the record alone,
     // then the link to it from the block before.
     const uint16_t previousNumber = blocks_.empty() ? 0 : blocks_.back().number;
-    next.push_back({freshNumber, 1, key});
-    pendingIndex_ = BuildIndex(next);
     PrepareSecondary({{recordBytes, freshNumber}});
     WriteBlock(freshNumber, 0, previousNumber, recordBytes);
     if (previousNumber != 0)
@@ -282,6 +282,7 @@ void ParadoxKeyedBlocks::Place(std::string_view record) {
     else
       file_.SetFirstBlock(freshNumber);
     file_.SetLastBlock(freshNumber);
+    blocks_.push_back({freshNumber, 1, key});
   } else {
     // A full block splits: its lower half stays, the upper half moves to a
     // new block linked right after it. The new block is written first (not
@@ -295,11 +296,6 @@ void ParadoxKeyedBlocks::Place(std::string_view record) {
     const uint16_t splitNumber = blocks_[target].number;
     const uint16_t afterNumber = target + 1 < blocks_.size() ? blocks_[target + 1].number : 0;
     const uint16_t beforeNumber = target > 0 ? blocks_[target - 1].number : 0;
-    next[target].count = lower;
-    next[target].firstKey = lowerRecords.substr(0, static_cast<size_t>(keyLength_));
-    next.insert(next.begin() + static_cast<std::ptrdiff_t>(target) + 1,
-                Block{freshNumber, total - lower, upperRecords.substr(0, static_cast<size_t>(keyLength_))});
-    pendingIndex_ = BuildIndex(next);
     // Every record of the upper half now lives in the new block.
     std::vector<ParadoxPlacedRecord> placed;
     if (position < lower) placed.emplace_back(recordBytes, splitNumber);
@@ -312,9 +308,17 @@ void ParadoxKeyedBlocks::Place(std::string_view record) {
     else
       file_.SetLastBlock(freshNumber);
     WriteBlock(splitNumber, freshNumber, beforeNumber, lowerRecords);
+    blocks_[target].count = lower;
+    blocks_[target].firstKey = lowerRecords.substr(0, static_cast<size_t>(keyLength_));
+    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(target) + 1,
+                   Block{freshNumber, total - lower, upperRecords.substr(0, static_cast<size_t>(keyLength_))});
   }
   file_.SetBlockCount(fresh);
-  blocks_ = std::move(next);
+}
+
+void ParadoxKeyedBlocks::CheckIndexRoom(size_t blocks) const {
+  // What BuildParadoxPrimaryIndex refuses, refused before anything is written.
+  if (blocks > indexBlockLimit_) throw DataError("The table has too many blocks for a two-level index");
 }
 
 void ParadoxKeyedBlocks::PrepareSecondary(const std::vector<ParadoxPlacedRecord>& placed) {
@@ -322,9 +326,21 @@ void ParadoxKeyedBlocks::PrepareSecondary(const std::vector<ParadoxPlacedRecord>
 }
 
 void ParadoxKeyedBlocks::BringIndexesInStep() {
-  index_->WriteAt(0, pendingIndex_.data(), pendingIndex_.size());
-  if (index_->Size() > static_cast<int64_t>(pendingIndex_.size())) index_->Truncate(static_cast<int64_t>(pendingIndex_.size()));
-  for (auto& index : secondary_) index->Write();
+  for (auto& index : secondary_) index->Apply();
+  indexesHeld_ = true;
+  if (writes_ == IndexWrites::EveryPost) WriteIndexes();
+}
+
+void ParadoxKeyedBlocks::WriteHeldIndexes() {
+  if (indexesHeld_) WriteIndexes();
+}
+
+void ParadoxKeyedBlocks::WriteIndexes() {
+  const std::string index = BuildIndex(blocks_);
+  index_->WriteAt(0, index.data(), index.size());
+  if (index_->Size() > static_cast<int64_t>(index.size())) index_->Truncate(static_cast<int64_t>(index.size()));
+  for (auto& secondary : secondary_) secondary->Write();
+  indexesHeld_ = false;
 }
 
 }  // namespace eleve

@@ -2,7 +2,8 @@
 // The data blocks of a keyed Paradox table kept in key order, and its primary
 // index (.PX) and secondary indexes rebuilt to match after every inserted
 // record, so that the BDE finds data and indexes in step whenever a Post has
-// returned.
+// returned; or, for a table no reader sees before it is complete, rebuilt
+// once when asked (IndexWrites::Held).
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,10 @@ namespace eleve {
 
 class ParadoxKeyedBlocks final : public ParadoxPlacement {
  public:
+  // When the index files are written: after every Post, or only when
+  // WriteHeldIndexes asks (their in-memory state follows every Post).
+  enum class IndexWrites { EveryPost, Held };
+
   // Checks, reading only, that the keyed table at path (its header read) is
   // one whose key order and indexes we can keep: key fields whose order under
   // the table's sort order we know, a .PX beside it whose header belongs to
@@ -42,7 +47,8 @@ class ParadoxKeyedBlocks final : public ParadoxPlacement {
   // Reads every record of the chain, checks that each key's order is known
   // (KeyOrder), that the keys rise strictly from record to record and that
   // an index of the table can be built (DataError otherwise). Writes nothing.
-  ParadoxKeyedBlocks(ParadoxDataFile& file, const ParadoxBlockChain& chain, const std::string& indexPath);
+  ParadoxKeyedBlocks(ParadoxDataFile& file, const ParadoxBlockChain& chain, const std::string& indexPath,
+                     IndexWrites writes = IndexWrites::EveryPost);
   ~ParadoxKeyedBlocks();
   ParadoxKeyedBlocks(const ParadoxKeyedBlocks&) = delete;
   ParadoxKeyedBlocks& operator=(const ParadoxKeyedBlocks&) = delete;
@@ -64,9 +70,10 @@ class ParadoxKeyedBlocks final : public ParadoxPlacement {
   // outgrow what we can build; nothing is written then.
   void Place(std::string_view record) override;
 
-  // Writes the indexes that match the blocks after the last Place: the
-  // primary index, then each secondary index.
+  // Makes the indexes match the blocks after the last Place and writes them
+  // (the primary index, then each secondary index), unless they are held.
   void BringIndexesInStep() override;
+  void WriteHeldIndexes() override;
 
  private:
   struct Block {
@@ -79,6 +86,8 @@ class ParadoxKeyedBlocks final : public ParadoxPlacement {
   std::string ReadBlockRecords(uint16_t number, int count) const;
   void WriteBlock(uint16_t number, uint16_t next, uint16_t previous, const std::string& records);
   void PrepareSecondary(const std::vector<ParadoxPlacedRecord>& placed);
+  void CheckIndexRoom(size_t blocks) const;
+  void WriteIndexes();
 
   const ParadoxHeader& Header() const { return file_.Header(); }
 
@@ -89,7 +98,9 @@ class ParadoxKeyedBlocks final : public ParadoxPlacement {
   int keyLength_ = 0;
   std::vector<Block> blocks_;  // in chain order, that is key order
   std::vector<uint16_t> storedPrevious_;  // back links as read, for the repair
-  std::string pendingIndex_;
+  size_t indexBlockLimit_ = 0;  // data blocks the .PX we build can point at
+  IndexWrites writes_;
+  bool indexesHeld_ = false;  // index files not yet written for the blocks as they are
   std::vector<std::unique_ptr<ParadoxSecondaryIndex>> secondary_;
 };
 

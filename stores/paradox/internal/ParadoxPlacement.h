@@ -3,7 +3,8 @@
 // each record after its last one; a keyed table (ParadoxKeyedBlocks) places it
 // in key order and keeps its indexes in step. Post calls Place, writes the
 // header's counters, then BringIndexesInStep: a crash between two steps leaves
-// what the next open accepts or repairs.
+// what the next open accepts or repairs. A table no reader sees yet (a run's
+// new family) may hold its index files back until WriteHeldIndexes.
 
 #include <string_view>
 
@@ -23,8 +24,13 @@ class ParadoxPlacement {
   // not known, a full table).
   virtual void Place(std::string_view record) = 0;
 
-  // After the header is written: the indexes made to match the blocks.
+  // After the header is written: the indexes made to match the blocks, on
+  // the disk at once unless they are held back.
   virtual void BringIndexesInStep() = 0;
+
+  // Writes the index files held back since they last matched the blocks;
+  // no effect when none were.
+  virtual void WriteHeldIndexes() {}
 };
 
 // An unkeyed table's placement: into the last block while it has room, else

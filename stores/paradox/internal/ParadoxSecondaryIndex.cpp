@@ -193,6 +193,10 @@ ParadoxSecondaryIndex::ParadoxSecondaryIndex(const ParadoxHeader& header, const 
     order.push_back({x.fields[f].type, x.fields[f].size});
   }
   collation_ = std::make_unique<ParadoxCollation>(header.sortOrder, sortOrderCode_, order);
+  // Build's limits: block numbers in a word, and the blocks a two-level
+  // index file over them can point at.
+  const size_t perBlock = static_cast<size_t>((blockSize_ - kParadoxBlockHeaderSize) / recordSize_);
+  entryLimit_ = perBlock * std::min<size_t>(0xFFFF, ParadoxIndexBlockLimit(indexHeader_));
 }
 
 ParadoxSecondaryIndex::~ParadoxSecondaryIndex() = default;
@@ -211,29 +215,38 @@ void ParadoxSecondaryIndex::Seal() {
   std::sort(entries_.begin(), entries_.end(), [&](const std::string& a, const std::string& b) {
     return collation_->Less(std::string_view(a).substr(0, keyLength), std::string_view(b).substr(0, keyLength));
   });
-  pending_ = entries_;
-  Build(pending_, pendingRecords_, pendingIndex_);
+  prepared_.clear();
+}
+
+std::pair<std::vector<std::string>::iterator, bool> ParadoxSecondaryIndex::Find(const std::string& entry) {
+  const size_t keyLength = static_cast<size_t>(collation_->KeyLength());
+  const std::string_view key = std::string_view(entry).substr(0, keyLength);
+  const auto at = std::lower_bound(entries_.begin(), entries_.end(), key, [&](const std::string& e, std::string_view k) {
+    return collation_->Less(std::string_view(e).substr(0, keyLength), k);
+  });
+  return {at, at != entries_.end() && collation_->Compare(std::string_view(*at).substr(0, keyLength), key) == 0};
 }
 
 void ParadoxSecondaryIndex::Prepare(const std::vector<ParadoxPlacedRecord>& placed) {
-  const size_t keyLength = static_cast<size_t>(collation_->KeyLength());
-  std::vector<std::string> entries = entries_;
+  std::vector<std::string> prepared;
+  size_t added = 0;
   for (const auto& [record, block] : placed) {
-    std::string entry = EntryOf(record, block);
-    const std::string_view key = std::string_view(entry).substr(0, keyLength);
-    const auto at = std::lower_bound(entries.begin(), entries.end(), key, [&](const std::string& e, std::string_view k) {
-      return collation_->Less(std::string_view(e).substr(0, keyLength), k);
-    });
-    if (at != entries.end() && collation_->Compare(std::string_view(*at).substr(0, keyLength), key) == 0)
+    prepared.push_back(EntryOf(record, block));
+    if (!Find(prepared.back()).second) ++added;
+  }
+  if (entries_.size() + added > entryLimit_) throw DataError("The secondary index " + recordFile_->Path() + " is full");
+  prepared_ = std::move(prepared);
+}
+
+void ParadoxSecondaryIndex::Apply() {
+  for (std::string& entry : prepared_) {
+    const auto [at, held] = Find(entry);
+    if (held)
       *at = std::move(entry);  // a record that moved to another block
     else
-      entries.insert(at, std::move(entry));
+      entries_.insert(at, std::move(entry));
   }
-  std::string records, index;
-  Build(entries, records, index);
-  pending_ = std::move(entries);
-  pendingRecords_ = std::move(records);
-  pendingIndex_ = std::move(index);
+  prepared_.clear();
 }
 
 void ParadoxSecondaryIndex::Build(const std::vector<std::string>& entries, std::string& recordBytes,
@@ -270,12 +283,13 @@ void ParadoxSecondaryIndex::Build(const std::vector<std::string>& entries, std::
 }
 
 void ParadoxSecondaryIndex::Write() {
+  std::string records, index;
+  Build(entries_, records, index);
   // The record file first; its index, which a reader checks against it, last.
-  for (auto& [file, bytes] : {std::pair{recordFile_.get(), &pendingRecords_}, std::pair{indexFile_.get(), &pendingIndex_}}) {
+  for (auto& [file, bytes] : {std::pair{recordFile_.get(), &records}, std::pair{indexFile_.get(), &index}}) {
     file->WriteAt(0, bytes->data(), bytes->size());
     if (file->Size() > static_cast<int64_t>(bytes->size())) file->Truncate(static_cast<int64_t>(bytes->size()));
   }
-  entries_ = pending_;
 }
 
 bool ParadoxSecondaryIndex::InStep() const {

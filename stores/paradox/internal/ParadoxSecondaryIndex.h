@@ -2,7 +2,8 @@
 // One secondary index of a keyed Paradox table kept in step with its data: the
 // record file (.Xnn, .XGn), which holds for every table record its indexed
 // fields, its key fields and the number of the data block holding it, in key
-// order, and the index over that file (.Ynn, .YGn), both rewritten after a Post.
+// order, and the index over that file (.Ynn, .YGn), both rewritten whole when
+// written, from entries kept in memory in key order.
 
 #include <cstdint>
 #include <memory>
@@ -51,11 +52,12 @@ class ParadoxSecondaryIndex {
   void Add(std::string_view record, uint16_t block);
   void Seal();
 
-  // Lays out the files for the records as they are after an insert: each
-  // placed record added, or given its new block when the table held it
-  // already. DataError when the index would outgrow what we build; nothing
-  // is changed then. Written by Write.
+  // Readies the records as they are after an insert: each placed record
+  // added, or given its new block when the table held it already. DataError
+  // when the index would outgrow what we build; nothing is changed then.
+  // Apply then takes them in, and Write puts the index as it is on the disk.
   void Prepare(const std::vector<ParadoxPlacedRecord>& placed);
+  void Apply();
   void Write();
 
   // Whether the files on disk hold what the table's records call for; used
@@ -64,6 +66,8 @@ class ParadoxSecondaryIndex {
 
  private:
   std::string EntryOf(std::string_view record, uint16_t block) const;
+  // The first entry whose key is not below that of entry, and whether its key is entry's.
+  std::pair<std::vector<std::string>::iterator, bool> Find(const std::string& entry);
   void Build(const std::vector<std::string>& entries, std::string& recordBytes, std::string& indexBytes) const;
 
   std::vector<std::pair<int, int>> sources_;  // offset and size in the table's record of each entry field
@@ -73,8 +77,9 @@ class ParadoxSecondaryIndex {
   std::unique_ptr<ParadoxCollation> collation_;
   std::unique_ptr<ParadoxFile> recordFile_, indexFile_;
   std::string recordHeader_, indexHeader_;
-  std::vector<std::string> entries_, pending_;  // in key order
-  std::string pendingRecords_, pendingIndex_;
+  size_t entryLimit_ = 0;               // entries the files we build can hold
+  std::vector<std::string> entries_;    // in key order
+  std::vector<std::string> prepared_;   // entries of the last Prepare, for Apply
 };
 
 // The byte 0x2C of a .Ynn/.YGn for its record file's change count (header
