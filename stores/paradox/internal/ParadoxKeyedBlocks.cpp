@@ -322,13 +322,20 @@ void ParadoxKeyedBlocks::CheckIndexRoom(size_t blocks) const {
 }
 
 void ParadoxKeyedBlocks::PrepareSecondary(const std::vector<ParadoxPlacedRecord>& placed) {
+  if (writes_ == IndexWrites::Held) {
+    // Built again from the data blocks when written: only the room is
+    // checked, so that a run's cost grows with its records and no faster.
+    for (auto& index : secondary_) index->CheckRoom(static_cast<size_t>(Header().numRecords) + 1);
+    return;
+  }
   for (auto& index : secondary_) index->Prepare(placed);
 }
 
 void ParadoxKeyedBlocks::BringIndexesInStep() {
-  for (auto& index : secondary_) index->Apply();
   indexesHeld_ = true;
-  if (writes_ == IndexWrites::EveryPost) WriteIndexes();
+  if (writes_ == IndexWrites::Held) return;
+  for (auto& index : secondary_) index->Apply();
+  WriteIndexes();
 }
 
 void ParadoxKeyedBlocks::WriteHeldIndexes() {
@@ -339,6 +346,17 @@ void ParadoxKeyedBlocks::WriteIndexes() {
   const std::string index = BuildIndex(blocks_);
   index_->WriteAt(0, index.data(), index.size());
   if (index_->Size() > static_cast<int64_t>(index.size())) index_->Truncate(static_cast<int64_t>(index.size()));
+  if (writes_ == IndexWrites::Held && !secondary_.empty()) {
+    // The secondary indexes' entries, from the records each block holds now.
+    for (auto& secondary : secondary_) secondary->Clear();
+    for (const Block& block : blocks_) {
+      const std::string records = ReadBlockRecords(block.number, block.count);
+      const auto recordSize = static_cast<size_t>(Header().recordSize);
+      for (size_t at = 0; at < records.size(); at += recordSize)
+        for (auto& secondary : secondary_) secondary->Add(std::string_view(records).substr(at, recordSize), block.number);
+    }
+    for (auto& secondary : secondary_) secondary->Seal();
+  }
   for (auto& secondary : secondary_) secondary->Write();
   indexesHeld_ = false;
 }

@@ -22,7 +22,8 @@ namespace eleve {
 class ParadoxKeyedBlocks final : public ParadoxPlacement {
  public:
   // When the index files are written: after every Post, or only when
-  // WriteHeldIndexes asks (their in-memory state follows every Post).
+  // WriteHeldIndexes asks, the secondary indexes then built from the data
+  // blocks as they are.
   enum class IndexWrites { EveryPost, Held };
 
   // Checks, reading only, that the keyed table at path (its header read) is

@@ -218,6 +218,15 @@ void ParadoxSecondaryIndex::Seal() {
   prepared_.clear();
 }
 
+void ParadoxSecondaryIndex::Clear() {
+  entries_.clear();
+  prepared_.clear();
+}
+
+void ParadoxSecondaryIndex::CheckRoom(size_t records) const {
+  if (records > entryLimit_) throw DataError("The secondary index " + recordFile_->Path() + " is full");
+}
+
 std::pair<std::vector<std::string>::iterator, bool> ParadoxSecondaryIndex::Find(const std::string& entry) {
   const size_t keyLength = static_cast<size_t>(collation_->KeyLength());
   const std::string_view key = std::string_view(entry).substr(0, keyLength);
@@ -234,7 +243,7 @@ void ParadoxSecondaryIndex::Prepare(const std::vector<ParadoxPlacedRecord>& plac
     prepared.push_back(EntryOf(record, block));
     if (!Find(prepared.back()).second) ++added;
   }
-  if (entries_.size() + added > entryLimit_) throw DataError("The secondary index " + recordFile_->Path() + " is full");
+  CheckRoom(entries_.size() + added);
   prepared_ = std::move(prepared);
 }
 

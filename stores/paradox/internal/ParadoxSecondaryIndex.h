@@ -49,8 +49,14 @@ class ParadoxSecondaryIndex {
   ParadoxSecondaryIndex& operator=(const ParadoxSecondaryIndex&) = delete;
 
   // A record the table holds in block, in any order; Seal once all are given.
+  // Clear forgets them all, to give the table's records again.
   void Add(std::string_view record, uint16_t block);
   void Seal();
+  void Clear();
+
+  // DataError when the files we build cannot hold an entry for each of
+  // records table records.
+  void CheckRoom(size_t records) const;
 
   // Readies the records as they are after an insert: each placed record
   // added, or given its new block when the table held it already. DataError
