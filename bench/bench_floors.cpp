@@ -22,7 +22,8 @@
 //                [--check] [--callgrind] [--cache DIR] [--cli PATH]
 //
 // The sample databases are made once and kept in DIR (default: bench-cache
-// beside this program); every measured step is the best of the repeats.
+// beside this program); every measured step is the best of the repeats, the
+// steps taken in turn, one run of each a round.
 // --cli measures another build of the headless command (an earlier one, to
 // compare) against the same floors.
 
@@ -38,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -242,28 +244,40 @@ ChildRun Run(const std::vector<std::string>& argv, const std::vector<std::string
   return result;
 }
 
-// The best (fastest) of `repeats` runs; each run first calls prepare.
-template <typename Prepare>
-ChildRun Best(int repeats, const std::vector<std::string>& argv, Prepare prepare, const char* what,
-              const std::vector<std::string>& extraEnv = {}, int findingsStatus = 0) {
-  ChildRun best;
+// A program measured among others: its arguments, what each run of it
+// needs first, and its name for a failure.
+struct Contender {
+  std::vector<std::string> argv;
+  std::function<void()> prepare = [] {};
+  const char* what = "";
+  std::vector<std::string> extraEnv = {};
+  int findingsStatus = 0;  // an exit status that is no failure
+};
+
+// The best (fastest) of `repeats` runs of each program, run in turn (each
+// program once a round), so that the machine's speed, which changes under
+// other machines' load, touches each of them alike; the peak memory is the
+// highest of a program's runs.
+std::vector<ChildRun> BestInTurn(int repeats, const std::vector<Contender>& contenders) {
+  std::vector<ChildRun> best(contenders.size());
   for (int i = 0; i < repeats; ++i) {
-    prepare();
-    ChildRun r = Run(argv, extraEnv);
-    if (r.status != 0 && r.status != findingsStatus) {
-      std::fprintf(stderr, "%s failed (exit %d): %s\n", what, r.status, r.out.c_str());
-      std::exit(1);
-    }
-    if (i == 0 || r.seconds < best.seconds) {
-      const long peak = std::max(best.peakKiB, r.peakKiB);
-      best = r;
-      best.peakKiB = peak;
-    } else {
-      best.peakKiB = std::max(best.peakKiB, r.peakKiB);
+    for (size_t c = 0; c < contenders.size(); ++c) {
+      const Contender& contender = contenders[c];
+      contender.prepare();
+      ChildRun r = Run(contender.argv, contender.extraEnv);
+      if (r.status != 0 && r.status != contender.findingsStatus) {
+        std::fprintf(stderr, "%s failed (exit %d): %s\n", contender.what, r.status, r.out.c_str());
+        std::exit(1);
+      }
+      const long peak = std::max(best[c].peakKiB, r.peakKiB);
+      if (i == 0 || r.seconds < best[c].seconds) best[c] = r;
+      best[c].peakKiB = peak;
     }
   }
   return best;
 }
+
+ChildRun Best(int repeats, const Contender& contender) { return BestInTurn(repeats, {contender}).front(); }
 
 std::string SelfPath() { return fs::read_symlink("/proc/self/exe").string(); }
 
@@ -383,9 +397,12 @@ int Main(int argc, char** argv) {
         const std::string source = folder + "/data.ib";
         const std::string target = folder + "/ELEVE.DB";
         WriteSampleTarget(target, SampleTargetOptions{});
-        const ChildRun checked = Best(repeats, {cli, "--source", source, "--target", target, "--check"},
-                                      [] {}, "eleve-transfer-cli --check", {}, 3);
-        const ChildRun read = Best(repeats, {self.string(), "--read", source}, [] {}, "reading");
+        const std::vector<ChildRun> best =
+            BestInTurn(repeats, {{{cli, "--source", source, "--target", target, "--check"}, [] {},
+                                  "eleve-transfer-cli --check", {}, 3},
+                                 {{self.string(), "--read", source}, [] {}, "reading"}});
+        const ChildRun& checked = best[0];
+        const ChildRun& read = best[1];
         std::printf("%9d %9.3f %9.3f %7.2f %10ld %10ld\n", Field(read.out, "students"), checked.seconds, read.seconds,
                     checked.seconds / read.seconds, checked.peakKiB, read.peakKiB);
         std::fflush(stdout);
@@ -407,18 +424,24 @@ int Main(int argc, char** argv) {
       const std::string target = folder + "/ELEVE.DB";
       auto freshTarget = [&] { WriteSampleTarget(target, SampleTargetOptions{}); };
 
-      const ChildRun run = Best(repeats, {cli, "--source", source, "--target", target, "--school-code", "12345"},
-                                freshTarget, "eleve-transfer-cli");
-      const int written = Field(run.out, "written");
-      const ChildRun read = Best(repeats, {self.string(), "--read", source}, [] {}, "reading");
+      // One run first, not timed: the number of students to write alone, and
+      // the files in the system's cache for every timed run alike.
+      const ChildRun first =
+          Best(1, {{cli, "--source", source, "--target", target, "--school-code", "12345"}, freshTarget, "eleve-transfer-cli"});
+      const int written = Field(first.out, "written");
+      const std::vector<ChildRun> best = BestInTurn(
+          repeats, {{{cli, "--source", source, "--target", target, "--school-code", "12345"}, freshTarget, "eleve-transfer-cli"},
+                    {{self.string(), "--read", source}, [] {}, "reading"},
+                    {{self.string(), "--write", std::to_string(written), target}, freshTarget, "writing"},
+                    {{self.string(), "--durable-write", std::to_string(written), target}, freshTarget, "durable writing"}});
+      const ChildRun& run = best[0];
+      const ChildRun& read = best[1];
+      const ChildRun& write = best[2];
+      const ChildRun& durable = best[3];
       if (Field(read.out, "students") != written) {
         std::fprintf(stderr, "the reading saw %d students, the run wrote %d\n", Field(read.out, "students"), written);
         return 1;
       }
-      const ChildRun write =
-          Best(repeats, {self.string(), "--write", std::to_string(written), target}, freshTarget, "writing");
-      const ChildRun durable = Best(repeats, {self.string(), "--durable-write", std::to_string(written), target},
-                                    freshTarget, "durable writing");
       const double ratio = run.seconds / (read.seconds + write.seconds);
       const double durableRatio = run.seconds / (read.seconds + durable.seconds);
       std::printf("%9d %9.3f %9.3f %9.3f %10.3f %7.2f %7.2f %10ld %10ld %10ld %13ld\n", written, run.seconds,
@@ -443,10 +466,11 @@ int Main(int argc, char** argv) {
       const std::string source = folder + "/data.ib";
       const std::string target = folder + "/ELEVE.DB";
       auto freshTarget = [&] { WriteSampleTarget(target, SampleTargetOptions{}); };
-      const ChildRun headless = Best(repeats, {cli, "--source", source, "--target", target, "--school-code", "12345"},
-                                     freshTarget, "eleve-transfer-cli");
-      const ChildRun shown = Best(repeats, {windowProgram, source, target, "12345"}, freshTarget, "bench_window",
-                                  {"QT_QPA_PLATFORM=offscreen"});
+      const std::vector<ChildRun> best = BestInTurn(
+          repeats, {{{cli, "--source", source, "--target", target, "--school-code", "12345"}, freshTarget, "eleve-transfer-cli"},
+                    {{windowProgram, source, target, "12345"}, freshTarget, "bench_window", {"QT_QPA_PLATFORM=offscreen"}}});
+      const ChildRun& headless = best[0];
+      const ChildRun& shown = best[1];
       std::printf("\nwindow run (TForm2, offscreen) %d students: %.3f s (%s), headless %.3f s: ratio %.2f\n",
                   Field(shown.out, "written"), shown.seconds, shown.out.substr(0, shown.out.find('\n')).c_str(),
                   headless.seconds, shown.seconds / headless.seconds);

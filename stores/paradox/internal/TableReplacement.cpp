@@ -77,11 +77,15 @@ std::vector<std::string> NewFamilyFiles(const std::string& tablePath) {
 // file), a validity file whole.
 std::string StartingBytes(const std::string& memberPath) {
   const ParadoxFile member(memberPath, ParadoxFile::Mode::Read);
-  std::string bytes = member.ReadAll();
-  if (AsciiLowered(platform::Utf8FromPath(platform::PathFromUtf8(memberPath).extension())) == ".val") return bytes;
-  if (bytes.size() < 4) throw DataError("The table " + memberPath + " is damaged or is no Paradox table");
+  if (AsciiLowered(platform::Utf8FromPath(platform::PathFromUtf8(memberPath).extension())) == ".val") return member.ReadAll();
+  // The header alone is read: the old table may hold a whole year's records.
+  const int64_t size = member.Size();
+  if (size < 4) throw DataError("The table " + memberPath + " is damaged or is no Paradox table");
+  std::string bytes(4, '\0');
+  member.ReadAt(0, bytes.data(), bytes.size());
   const size_t headerSize = static_cast<uint8_t>(bytes[2]) | (static_cast<uint8_t>(bytes[3]) << 8);
-  bytes.resize(std::min(bytes.size(), headerSize));
+  bytes.resize(static_cast<size_t>(std::min<int64_t>(size, static_cast<int64_t>(headerSize))));
+  member.ReadAt(0, bytes.data(), bytes.size());
   // A secondary index's record file is checked as a data file is: its
   // header alone counts no record and no block (its index, and the
   // table's, are rebuilt from their headers by emptying).
