@@ -281,11 +281,7 @@ TEST(KeyedGrowth, APostBeyondATwoLevelIndexFailsInANewFamilyWhichCommitsTheRest)
   TempDir dir;
   const std::string db = CreateSmallKeyedTable(dir, {{"Code", ParadoxType::Alpha, 200}, {"Note", ParadoxType::Alpha, 30}}, 1);
   ParadoxTable table;
-  table.SetTableName(db);
-  table.Hold();
-  table.CheckBeforeEmptying();
-  table.BeginReplacement();
-  table.Open();
+  OpenNewFamily(table, db);
   int posted = 0;
   for (;; ++posted) {
     table.Append();

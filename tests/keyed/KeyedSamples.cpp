@@ -44,6 +44,14 @@ std::string SiblingOf(const std::string& path, const std::string& extension) {
   return "";
 }
 
+void OpenNewFamily(ParadoxTable& table, const std::string& db) {
+  table.SetTableName(db);
+  table.Hold();
+  table.CheckBeforeEmptying();
+  table.BeginReplacement();
+  table.Open();
+}
+
 std::vector<std::string> KeyedSampleTables() {
   std::vector<std::string> out;
   for (const auto& db : SamplesWithExtension(".db"))

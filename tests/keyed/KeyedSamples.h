@@ -34,6 +34,10 @@ std::string SiblingOf(const std::string& path, const std::string& extension);
 // Copies the family of the sample table into dir; returns the copy's path.
 std::string CopyFamily(const std::string& relativePath, const TempDir& dir);
 
+// Holds the table at db and opens a new, empty family beside it for Posts,
+// as a run does; CommitReplacement then puts it in the table's place.
+void OpenNewFamily(ParadoxTable& table, const std::string& db);
+
 // The whole file as bytes ("" when it cannot be read).
 std::string FileText(const std::string& path);
 

@@ -239,8 +239,11 @@ INSTANTIATE_TEST_SUITE_P(Samples, SecondaryRefill, ::testing::ValuesIn(kKeptSamp
 // Random records for a table of whole-number and short text fields: the
 // key field a value none of the others has had, the rest drawn from a small
 // range so that secondary keys repeat.
-void PostRandomRecords(ParadoxTable& table, const std::vector<std::string>& names, const std::vector<int>& types,
-                       int count, std::mt19937& random, const std::function<void(int)>& afterEach) {
+void PostRandomRecords(ParadoxTable& table, const ParadoxReader& layout, int count, std::mt19937& random,
+                       const std::function<void(int)>& afterEach) {
+  const std::vector<std::string> names = layout.FieldNames();
+  std::vector<int> types;
+  for (const auto& field : layout.Header().fields) types.push_back(static_cast<int>(field.type));
   std::vector<int> keys(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) keys[static_cast<size_t>(i)] = i * 3 + 1;
   std::shuffle(keys.begin(), keys.end(), random);
@@ -278,22 +281,18 @@ TEST_P(SecondaryGrowth, EveryIndexRecordPointsAtTheBlockHoldingItsRecordThroughS
   TempDir dir;
   const std::string db = CopyFamily(GetParam().sample, dir);
   const ParadoxReader reader(db);
-  std::vector<int> types;
-  for (const auto& field : reader.Header().fields) types.push_back(static_cast<int>(field.type));
   ParadoxTable table;
   table.SetTableName(db);
   std::string written = db;  // the table the Posts go into
   if (GetParam().replacing) {
-    table.Hold();
-    table.CheckBeforeEmptying();
-    table.BeginReplacement();
+    OpenNewFamily(table, db);
     written = NewFamilyPath(db);
   } else {
     table.EmptyTable();
+    table.Open();
   }
-  table.Open();
   std::mt19937 random(4711);
-  PostRandomRecords(table, reader.FieldNames(), types, GetParam().records, random, [&](int i) {
+  PostRandomRecords(table, reader, GetParam().records, random, [&](int i) {
     if (i % 211 != 0) return;
     if (GetParam().replacing) table.FlushBuffers();
     ExpectSecondaryIndexesInStep(written);
@@ -335,16 +334,10 @@ TEST(SecondaryRepair, AReplacementCommittedAfterAFailureHasItsIndexesInStep) {
   TempDir dir;
   const std::string db = CopyFamily("joins/C.DB", dir);
   const ParadoxReader reader(db);
-  std::vector<int> types;
-  for (const auto& field : reader.Header().fields) types.push_back(static_cast<int>(field.type));
   ParadoxTable table;
-  table.SetTableName(db);
-  table.Hold();
-  table.CheckBeforeEmptying();
-  table.BeginReplacement();
-  table.Open();
+  OpenNewFamily(table, db);
   std::mt19937 random(5);
-  PostRandomRecords(table, reader.FieldNames(), types, 700, random, [](int) {});
+  PostRandomRecords(table, reader, 700, random, [](int) {});
   table.Append();  // a record under way when the failure came: dropped
   table.CommitReplacementAfterFailure();
   ExpectSecondaryIndexesInStep(db);
@@ -356,8 +349,6 @@ TEST(SecondaryRepair, AnIndexLeftBehindByAPostCutShortIsRewrittenAtOpen) {
   TempDir dir;
   const std::string db = CopyFamily("joins/C.DB", dir);
   const ParadoxReader reader(db);
-  std::vector<int> types;
-  for (const auto& field : reader.Header().fields) types.push_back(static_cast<int>(field.type));
   std::mt19937 random(99);
   std::map<std::string, std::string> before;
   {
@@ -365,7 +356,7 @@ TEST(SecondaryRepair, AnIndexLeftBehindByAPostCutShortIsRewrittenAtOpen) {
     table.SetTableName(db);
     table.EmptyTable();
     table.Open();
-    PostRandomRecords(table, reader.FieldNames(), types, 400, random, [&](int i) {
+    PostRandomRecords(table, reader, 400, random, [&](int i) {
       if (i != 398) return;
       for (const auto& x : RecordFilesBeside(db)) {
         before[x] = FileText(x);
