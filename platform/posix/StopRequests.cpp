@@ -3,7 +3,6 @@
 #include <pthread.h>
 
 #include <csignal>
-#include <ctime>
 #include <thread>
 
 namespace eleve::platform {
@@ -20,9 +19,8 @@ sigset_t StopSet() {
 
 }  // namespace
 
-// One thread waits for the blocked signals, a short wait at a time; the
-// destructor wakes it at once with one of them, which then is no stop
-// request. The signals stay blocked afterwards.
+// One thread waits for the blocked signals; the destructor wakes it with one
+// of them, which then is no stop request. The signals stay blocked afterwards.
 struct StopRequests::Waiter {
   std::atomic<bool> done{false};
   std::thread thread;
@@ -33,16 +31,16 @@ StopRequests::StopRequests() : waiter_(std::make_unique<Waiter>()) {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   waiter_->thread = std::thread([this] {
     const sigset_t waited = StopSet();
-    const timespec slice{0, 100 * 1000 * 1000};
-    while (!waiter_->done.load()) {
-      if (sigtimedwait(&waited, nullptr, &slice) > 0 && !waiter_->done.load()) requested_.store(true);
+    for (int signal = 0;;) {
+      if (sigwait(&waited, &signal) != 0) continue;
+      if (waiter_->done.load()) return;
+      requested_.store(true);
     }
   });
 }
 
 StopRequests::~StopRequests() {
   waiter_->done.store(true);
-  // Without the wake, the program's exit would wait for the slice to end.
   pthread_kill(waiter_->thread.native_handle(), SIGTERM);
   waiter_->thread.join();
 }
