@@ -14,6 +14,13 @@
 #                      test installs, since a 32-bit installer does nothing
 #                      under a wine without its 32-bit part
 #
+# Where the kernel runs no 32-bit code but qemu-i386 can (tests/wine/run32:
+# bookworm-backports' qemu-user in a binfmt_misc namespace of its own),
+# build-windows/ is built with its tests too, and after the x86_64 suites
+# scripts/wine32.sh runs the 32-bit programs' own: the command, the run, the
+# source store, the window, the installer and the code pages. Where neither
+# runs 32-bit code, the script says so loudly and tests the x86_64 build alone.
+#
 # The suites reach real test databases through a test-only client library
 # (tests/wine): a winelib fbclient.dll/gds32.dll that forwards the classic
 # client calls to the Linux client and its embedded engine. It is never
@@ -35,10 +42,34 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${ELEVE_WINDOWS_XVFB:-}" ]; then
   ELEVE_WINDOWS_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
-# Which word size wine runs here.
+how32() {
+  local how
+  if how=$(tests/wine/run32 --how); then
+    case $how in
+      native) bits=32 ;;
+      *) bits=64 run32=qemu
+         echo "windows: 32-bit programs run through ${how#qemu }, in a binfmt namespace of their own" ;;
+    esac
+  else
+    bits=64
+    {
+      echo "windows: ################################################################"
+      echo "windows: WARNING: no 32-bit code runs here, natively or through qemu-i386:"
+      echo "windows: the i686 programs the schools run are built and inspected but NOT"
+      echo "windows: run; only the x86_64 build of the same sources is tested."
+      echo "windows: ################################################################"
+    } >&2
+  fi
+}
+
+# Which word size wine runs here, and how 32-bit code starts (tests/wine/run32):
+# natively, every suite at 32 bits; through qemu-i386, the suites at 64 bits
+# and then the 32-bit programs' own (scripts/wine32.sh); not at all, the
+# suites at 64 bits alone, said loudly.
 bits=${ELEVE_WINE_BITS:-}
+run32=
 if [ -z "$bits" ]; then
-  if /usr/lib/wine/wine --version >/dev/null 2>&1; then bits=32; else bits=64; fi
+  how32
 fi
 
 configure() {  # folder arch tests
@@ -51,7 +82,7 @@ if [ "$bits" = 32 ]; then
   configure build-windows i686 ON
   tests=build-windows
 else
-  configure build-windows i686 OFF
+  if [ "$run32" = qemu ]; then configure build-windows i686 ON; else configure build-windows i686 OFF; fi
   configure build-windows64 x86_64 ON
   tests=build-windows64
 fi
@@ -150,5 +181,11 @@ if [ -x build/codepage_dump ]; then
   else
     echo "windows: every table code page reads alike on both systems"
   fi
+fi
+
+# The 32-bit programs themselves, through qemu-i386 (scripts/wine32.sh).
+if [ "$run32" = qemu ]; then
+  eleve_wine_stop
+  tests/wine/run32 scripts/wine32.sh || status=1
 fi
 exit $status
