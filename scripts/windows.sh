@@ -186,6 +186,7 @@ fi
 # The 32-bit programs themselves, through qemu-i386 (scripts/wine32.sh).
 if [ "$run32" = qemu ]; then
   eleve_wine_stop
+  tests/wine/run32-test.sh || status=1
   tests/wine/run32 scripts/wine32.sh || status=1
 fi
 exit $status
