@@ -191,24 +191,27 @@ TEST_F(WindowsWindowTest, ARunTypedOnTheKeyboardAloneWritesEveryStudent) {
 }
 
 // The system's file-open dialog that stands over the main window, if any.
+struct FileDialogSearch {
+  HWND owner;
+  HWND found;
+};
+
+// A window procedure's calling convention (stdcall on 32-bit Windows), which
+// a lambda does not have.
+BOOL CALLBACK FindFileDialog(HWND hwnd, LPARAM data) {
+  auto* s = reinterpret_cast<FileDialogSearch*>(data);
+  wchar_t kind[16] = {};
+  GetClassNameW(hwnd, kind, 16);
+  if (lstrcmpW(kind, L"#32770") == 0 && IsWindowVisible(hwnd) && GetWindow(hwnd, GW_OWNER) == s->owner) {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND FileDialogOver(HWND owner) {
-  struct Search {
-    HWND owner;
-    HWND found;
-  } search{owner, nullptr};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        wchar_t kind[16] = {};
-        GetClassNameW(hwnd, kind, 16);
-        if (lstrcmpW(kind, L"#32770") == 0 && IsWindowVisible(hwnd) && GetWindow(hwnd, GW_OWNER) == s->owner) {
-          s->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  FileDialogSearch search{owner, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), FindFileDialog, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
