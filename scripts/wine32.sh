@@ -65,7 +65,12 @@ status=0
 kept_table="$PWD/$tests/window-run-ELEVE.DB"
 rm -f "$kept_table"
 export ELEVE_WINDOW_RUN_TABLE="$kept_table"
-LANG=ar_DZ.UTF-8 ctest --test-dir "$tests" --output-on-failure -j"$(nproc)" --timeout 900 -R "$selection" || status=1
+# Left to the x86_64 run: a Ctrl-C sent to a console under qemu-i386 stops
+# both wine processes at an illegal instruction inside wine itself (the
+# remote thread that delivers the event), before any code of ours runs.
+excluded='^WindowsCommand\.CtrlCStops'
+LANG=ar_DZ.UTF-8 ctest --test-dir "$tests" --output-on-failure -j"$(nproc)" --timeout 900 -R "$selection" \
+  -E "$excluded" || status=1
 
 # pxlib, a reader that is not ours, reads the table the 32-bit window wrote.
 if [ -x build/windows_window_table_check ]; then
