@@ -173,6 +173,10 @@ void TransferRun::StartRequest(bool writing) {
     Show(view_, kMessageD);
     view_.SourceEngineBlocked(blocked.LockFolder());
     return;
+  } catch (const DatabaseHeldElsewhere&) {
+    Show(view_, kMessageD);
+    view_.SourceHeldElsewhere();
+    return;
   } catch (const ClientLibraryMissing& missing) {
     Show(view_, kMessageD);
     view_.ClientLibraryMissing(missing.Tried());
