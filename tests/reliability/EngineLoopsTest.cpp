@@ -1,7 +1,9 @@
 // Kill loops side by side on a machine whose cores are kept busy, as a
 // school's machine running the pedagogy program may be: each loop starts the
-// headless command on a school of its own, kills it at a seeded moment in its
-// first 80 ms, and starts it again. Every run after a kill must finish with
+// headless command on a school of its own, kills it at a seeded moment of
+// a whole run's time (measured on the machine: on busy cores a run takes far
+// longer than on an idle one, and a kill must land inside the engine's
+// attach, statements and detach), and starts it again. Every run after a kill must finish with
 // every student, whatever the killed runs of the other loops left in the
 // engine's lock files; then each program runs once more. The children are
 // given no FIREBIRD_LOCK, so they choose their lock folders as they do on a
@@ -45,7 +47,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kLoops = 3;
 constexpr int kStudents = 300;
-constexpr int kLatestKillMs = 80;
 // A whole run of the small school takes a few seconds on busy cores; the
 // bounded attach gives up after 20 s.
 constexpr auto kRunLimit = std::chrono::seconds(45);
@@ -103,6 +104,7 @@ enum class Ending { Finished, MissingStudents, MessageD, OtherFailure, StillWait
 
 struct LoopFigures {
   int killed = 0;  // runs the kill ended (the others had finished first)
+  int wholeRunMs = 0;  // the loop's first run, timed
   std::map<Ending, int> next;
   std::ostringstream notes;
 };
@@ -110,6 +112,7 @@ struct LoopFigures {
 class School {
  public:
   School(const std::string& folder, const LaunchOptions& launch) : folder_(folder), launch_(launch) {
+    std::filesystem::create_directories(folder);
     launch_.outputFolder = folder;
   }
 
@@ -180,10 +183,19 @@ void RunLoop(int loop, int kills, const std::string& folder, const LaunchOptions
     figures.notes << "loop " << loop << ": eleve-sample " << Named(made) << ": " << err << "\n";
     return;
   }
+  // A whole run, timed: the kills fall anywhere in that time.
+  const Clock::time_point start = Clock::now();
+  const Ending first = school.Transfer(err);
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+  if (first != Ending::Finished) {
+    figures.notes << "loop " << loop << ": the first run " << Named(first) << ": " << err << "\n";
+    return;
+  }
+  figures.wholeRunMs = static_cast<int>(whole.count() / 1000);
   for (int kill = 0; kill < kills; ++kill) {
     const uint32_t seed = 3200 + static_cast<uint32_t>(loop * 100 + kill);
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> micros(0, kLatestKillMs * 1000);
+    std::uniform_int_distribution<long long> micros(0, whole.count());
     const auto delay = std::chrono::microseconds(micros(random));
     if (school.KilledTransfer(delay)) ++figures.killed;
     const Ending next = school.Transfer(err);
@@ -238,14 +250,17 @@ TEST(EngineLoops, KillLoopsSideBySideOnBusyCoresLeaveEveryNextRunWhole) {
   int killed = 0;
   std::map<Ending, int> next;
   std::string notes;
+  std::string wholeRuns;
   for (const LoopFigures& f : figures) {
     killed += f.killed;
+    wholeRuns += " " + std::to_string(f.wholeRunMs);
     for (const auto& [ending, count] : f.next) next[ending] += count;
     notes += f.notes.str();
   }
   std::printf("%d loops side by side on busy cores, %d kills each, %d killed (the rest had ended), %lld s%s\n", kLoops,
               kills, killed, static_cast<long long>(took.count()),
               shared ? (", one lock folder for every run: " + *shared).c_str() : "");
+  std::printf("  a whole run took (ms):%s\n", wholeRuns.c_str());
   for (const auto& [ending, count] : next) std::printf("  next runs %s: %d\n", Named(ending), count);
   std::printf("%s", notes.c_str());
   EXPECT_EQ(next[Ending::Finished], kLoops * kills) << notes;
