@@ -1,9 +1,9 @@
 // Kill loops side by side on a machine whose cores are kept busy, as a
 // school's machine running the pedagogy program may be: each loop starts the
-// headless command on a school of its own, kills it at a seeded moment of
-// a whole run's time (measured on the machine: on busy cores a run takes far
-// longer than on an idle one, and a kill must land inside the engine's
-// attach, statements and detach), and starts it again. Every run after a kill must finish with
+// headless command on a school of its own, kills it at a seeded moment
+// before it reads its first class (the engine's start and attach, where it
+// makes and locks its shared files; measured on the machine, since on busy
+// cores that takes far longer than on an idle one), and starts it again. Every run after a kill must finish with
 // every student, whatever the killed runs of the other loops left in the
 // engine's lock files; then each program runs once more. The children are
 // given no FIREBIRD_LOCK, so they choose their lock folders as they do on a
@@ -51,6 +51,7 @@ constexpr int kStudents = 300;
 // bounded attach gives up after 20 s.
 constexpr auto kRunLimit = std::chrono::seconds(45);
 const std::string kMessageD = "لا أستطيع الاتصال بقاعدة بيانات";
+const std::string kClassStatus = "معالجة الفوج التربوي ";
 
 int KillsPerLoop() {
   const char* loops = std::getenv("ELEVE_ENGINE_LOOPS");
@@ -104,7 +105,7 @@ enum class Ending { Finished, MissingStudents, MessageD, OtherFailure, StillWait
 
 struct LoopFigures {
   int killed = 0;  // runs the kill ended (the others had finished first)
-  int wholeRunMs = 0;  // the loop's first run, timed
+  int openingMs = 0;  // the loop's first run, timed up to its first class
   std::map<Ending, int> next;
   std::ostringstream notes;
 };
@@ -128,6 +129,20 @@ class School {
   Ending Transfer(std::string& err) {
     LaunchedCommand run(Program(ELEVE_CLI_PATH), Arguments(), launch_);
     return Ended(run, true, err);
+  }
+
+  // A transfer left to end, timed from its start to its first class;
+  // nothing when it did not finish with every student.
+  std::optional<std::chrono::microseconds> TimedOpening(std::string& err) {
+    const Clock::time_point start = Clock::now();
+    LaunchedCommand run(Program(ELEVE_CLI_PATH), Arguments(), launch_);
+    const Clock::time_point giveUp = start + kRunLimit;
+    while (run.Err().find(kClassStatus) == std::string::npos && Clock::now() < giveUp && kill(run.Pid(), 0) == 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    const auto opening = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+    if (Ended(run, true, err) != Ending::Finished) return std::nullopt;
+    return opening;
   }
 
   // A transfer killed delay after its start; true when the kill ended it.
@@ -183,19 +198,17 @@ void RunLoop(int loop, int kills, const std::string& folder, const LaunchOptions
     figures.notes << "loop " << loop << ": eleve-sample " << Named(made) << ": " << err << "\n";
     return;
   }
-  // A whole run, timed: the kills fall anywhere in that time.
-  const Clock::time_point start = Clock::now();
-  const Ending first = school.Transfer(err);
-  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-  if (first != Ending::Finished) {
-    figures.notes << "loop " << loop << ": the first run " << Named(first) << ": " << err << "\n";
+  // A first run, timed up to its first class: the kills fall in that time.
+  const auto opening = school.TimedOpening(err);
+  if (!opening) {
+    figures.notes << "loop " << loop << ": the first run failed: " << err << "\n";
     return;
   }
-  figures.wholeRunMs = static_cast<int>(whole.count() / 1000);
+  figures.openingMs = static_cast<int>(opening->count() / 1000);
   for (int kill = 0; kill < kills; ++kill) {
     const uint32_t seed = 3200 + static_cast<uint32_t>(loop * 100 + kill);
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long long> micros(0, whole.count());
+    std::uniform_int_distribution<long long> micros(0, opening->count());
     const auto delay = std::chrono::microseconds(micros(random));
     if (school.KilledTransfer(delay)) ++figures.killed;
     const Ending next = school.Transfer(err);
@@ -250,17 +263,17 @@ TEST(EngineLoops, KillLoopsSideBySideOnBusyCoresLeaveEveryNextRunWhole) {
   int killed = 0;
   std::map<Ending, int> next;
   std::string notes;
-  std::string wholeRuns;
+  std::string openings;
   for (const LoopFigures& f : figures) {
     killed += f.killed;
-    wholeRuns += " " + std::to_string(f.wholeRunMs);
+    openings += " " + std::to_string(f.openingMs);
     for (const auto& [ending, count] : f.next) next[ending] += count;
     notes += f.notes.str();
   }
   std::printf("%d loops side by side on busy cores, %d kills each, %d killed (the rest had ended), %lld s%s\n", kLoops,
               kills, killed, static_cast<long long>(took.count()),
               shared ? (", one lock folder for every run: " + *shared).c_str() : "");
-  std::printf("  a whole run took (ms):%s\n", wholeRuns.c_str());
+  std::printf("  a run reached its first class after (ms):%s\n", openings.c_str());
   for (const auto& [ending, count] : next) std::printf("  next runs %s: %d\n", Named(ending), count);
   std::printf("%s", notes.c_str());
   EXPECT_EQ(next[Ending::Finished], kLoops * kills) << notes;
