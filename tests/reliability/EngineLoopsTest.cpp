@@ -16,7 +16,10 @@
 // this build's (an earlier build's, to measure them).
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -351,6 +354,47 @@ TEST(EngineLoops, TwoRunsOnOneSourceAtOnceBothFinishOrTheSecondIsRefusedWithNoth
     EXPECT_GE(finished, 1);
   }
   std::printf("3 pairs of runs at once: %d runs refused, the others finished\n", refused);
+}
+
+// What a killed run leaves, made on purpose: a lock of the engine's that
+// nobody will let go (here its initialisation lock, held by the test) in the
+// lock folder of a program that still lives. Every program then waited on it
+// while they shared one folder; now the next run has a folder of its own and
+// finishes.
+TEST(EngineLoops, ALockLeftHeldInAnotherProgramsLockFolderBlocksNoRun) {
+  unsetenv("FIREBIRD_LOCK");
+  TempDir dir;
+  const std::string runtime = dir.File("runtime");
+  std::filesystem::create_directories(runtime + "/eleve-engine");
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  std::filesystem::permissions(runtime + "/eleve-engine", std::filesystem::perms::owner_all);
+  LaunchOptions launch;
+  launch.environment = {{"LC_ALL", "C.UTF-8"},
+                        {"ISC_USER", "SYSDBA"},
+                        {"ISC_PASSWORD", "loop-test-secret"},
+                        {"XDG_RUNTIME_DIR", runtime}};
+  const std::optional<std::string> shared = SharedLockFolder();
+  if (shared) launch.environment["FIREBIRD_LOCK"] = *shared;
+  School school(dir.File("school"), launch);
+  std::string err;
+  ASSERT_EQ(school.Make(11, err), Ending::Finished) << err;
+
+  // The other program's folder, marked live by its owner lock.
+  const std::string held = shared ? *shared : runtime + "/eleve-engine/run-held";
+  std::filesystem::create_directories(held);
+  std::filesystem::permissions(held, std::filesystem::perms::owner_all);
+  const int owner = open((held + "/owner").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int init = open((held + "/fb_init").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+  ASSERT_GE(owner, 0);
+  ASSERT_GE(init, 0);
+  ASSERT_EQ(flock(owner, LOCK_EX), 0);
+  ASSERT_EQ(flock(init, LOCK_EX), 0);
+  const Ending next = school.Transfer(err);
+  std::printf("a run beside a lock left held: %s\n", Named(next));
+  EXPECT_EQ(next, Ending::Finished) << err;
+  EXPECT_TRUE(std::filesystem::exists(held + "/fb_init")) << "the live program's folder was touched";
+  close(init);
+  close(owner);
 }
 
 }  // namespace
