@@ -379,7 +379,8 @@ TEST_P(Replacement, NoOtherRunGetsInWhileTheFilesArePutInPlace) {
 // The previous generation at a kill at every step of a run over a table
 // that has one already: whenever its table is there, every file of it is
 // there, all of the one before or all of the table replaced; the next start
-// leaves the one before (not committed) or the table replaced (committed).
+// leaves the one before or none (not committed: the run lets it go just
+// before its commit record) or the table replaced (committed).
 TEST_P(Replacement, APreviousGenerationIsWholeOrAbsentAtAnyKill) {
   TempDir original;
   const std::string table = fs::path(GetParam().make(original)).filename().string();
@@ -410,7 +411,10 @@ TEST_P(Replacement, APreviousGenerationIsWholeOrAbsentAtAnyKill) {
       WriteFolder(stopped.Path(), snapshot.files);
       NextStart(stopped.File(table));
       const Folder settled = ReadFolder(stopped.Path());
-      if (!snapshot.committed) EXPECT_EQ(Differences(settled, With(before, older)), "");
+      // A run lets the one before go just before its commit record is written.
+      if (!snapshot.committed)
+        EXPECT_TRUE(Differences(settled, With(before, older)) == "" || Differences(settled, before) == "")
+            << Differences(settled, With(before, older));
       else EXPECT_EQ(Differences(settled, With(after, keptNow)), "");
     }
     EXPECT_GT(absent, 0);

@@ -207,6 +207,8 @@ bool PreviousPresent(const std::string& tablePath) { return platform::IsRegularF
 
 // Removes the previous generation: its table first, so that what a stop
 // leaves of it is no generation at all, then the rest, and a copy under way.
+// The table's removal reaches the disk before the others', so that a power
+// cut cannot keep the table without the rest.
 void RemovePreviousGeneration(const std::string& tablePath) {
   bool removed = false;
   for (const std::string& file : {PreviousTable(tablePath), MarkedPath(tablePath, kKeepingMarker)}) {
@@ -214,6 +216,8 @@ void RemovePreviousGeneration(const std::string& tablePath) {
     RemoveTableFile(file);
     removed = true;
   }
+  if (removed) FlushTableFolder(Folder(tablePath));
+  removed = false;
   for (const std::string& file : MarkedFamilyFiles(tablePath, kPreviousMarker)) {
     RemoveTableFile(file);
     removed = true;
@@ -246,8 +250,12 @@ void KeepUnder(const std::string& from, const std::string& to, bool isTable, con
 void KeepPreviousGeneration(const std::string& tablePath) {
   try {
     RemovePreviousGeneration(tablePath);
-    for (const std::string& member : OwnFamilyFiles(tablePath))
+    // The other files' names reach the disk before the table's: a power cut
+    // cannot keep the table without the rest.
+    for (const std::string& member : OwnFamilyFiles(tablePath)) {
+      if (member == tablePath) FlushTableFolder(Folder(tablePath));
       KeepUnder(member, MarkedPath(member, kPreviousMarker), member == tablePath, tablePath);
+    }
     FlushTableFolder(Folder(tablePath));
   } catch (...) {
     try {
@@ -256,6 +264,19 @@ void KeepPreviousGeneration(const std::string& tablePath) {
     }
     throw;
   }
+}
+
+// Under a commit record: whether the replacement has kept the previous
+// generation. A run's removes the one before before its record is written,
+// so a previous table there is its own; a restore's keeps the one before
+// until after, as its new family, so while the new table is still under its
+// own name and holds the same bytes as the previous table, the previous
+// generation is still the one before.
+bool PreviousKeptFor(const std::string& tablePath, const std::string& newTable) {
+  if (!PreviousPresent(tablePath)) return false;
+  if (!platform::IsRegularFile(newTable)) return true;
+  return ParadoxFile(newTable, ParadoxFile::Mode::Read).ReadAll() !=
+         ParadoxFile(PreviousTable(tablePath), ParadoxFile::Mode::Read).ReadAll();
 }
 
 // The engine's files of the table's family that no rename of the record put
@@ -313,7 +334,11 @@ std::string MakeNewFamily(const std::string& tablePath) {
   return NewFamilyPath(tablePath);
 }
 
-void CommitNewFamily(const std::string& tablePath, const std::function<void()>& releaseOld) {
+namespace {
+
+// CommitNewFamily's steps; restoring: the new family was made from the
+// previous generation, which stays until the record is on the disk.
+void CommitFamily(const std::string& tablePath, const std::function<void()>& releaseOld, bool restoring) {
   const std::string newTable = NewFamilyPath(tablePath);
   const std::string tableStem = StemOf(tablePath);
   // The table first: it is the file every reader opens.
@@ -331,6 +356,9 @@ void CommitNewFamily(const std::string& tablePath, const std::function<void()>& 
   FlushTableFamily(newTable);
   const std::string folder = Folder(tablePath);
   FlushTableFolder(folder);
+  // A run's previous generation goes before its record is written: under a
+  // record, a previous table is then the one this replacement kept.
+  if (!restoring) RemovePreviousGeneration(tablePath);
   const std::string recordPath = CommitRecordPath(tablePath);
   {
     const std::string text = RecordText(renames);
@@ -340,10 +368,9 @@ void CommitNewFamily(const std::string& tablePath, const std::function<void()>& 
   }
   FlushTableFolder(folder);
   try {
-    // The table about to be replaced, kept whole in the previous
-    // generation's place before the first rename. A stop before that first
-    // rename leaves the new table under its name; the next start then keeps
-    // the previous generation anew.
+    // The table about to be replaced, kept whole and on the disk in the
+    // previous generation's place before the first rename; until then the
+    // next start keeps it anew.
     KeepPreviousGeneration(tablePath);
     PutInPlace(Beside(tablePath, renames.front().from), tablePath, releaseOld);
   } catch (...) {
@@ -363,6 +390,12 @@ void CommitNewFamily(const std::string& tablePath, const std::function<void()>& 
   RemoveMembersNotReplaced(tablePath, renames);
   RemoveTableFile(recordPath);
   FlushTableFolder(folder);
+}
+
+}  // namespace
+
+void CommitNewFamily(const std::string& tablePath, const std::function<void()>& releaseOld) {
+  CommitFamily(tablePath, releaseOld, false);
 }
 
 bool CommitRecordPresent(const std::string& tablePath) { return platform::IsRegularFile(CommitRecordPath(tablePath)); }
@@ -410,7 +443,7 @@ void RestorePreviousGeneration(const std::string& tablePath, const std::function
       const std::string member = Beside(tablePath, MemberNameOf(NameOf(platform::PathFromUtf8(file)), tableStem, kPreviousMarker));
       KeepUnder(file, NewFamilyPath(member), false, tablePath);
     }
-    CommitNewFamily(tablePath, releaseOld);
+    CommitFamily(tablePath, releaseOld, true);
   } catch (...) {
     try {
       if (!CommitRecordPresent(tablePath)) {
@@ -438,10 +471,10 @@ bool SettleReplacement(const std::string& tablePath, const std::function<void()>
     if (!PreviousPresent(tablePath)) RemovePreviousGeneration(tablePath);
     return false;
   }
-  // Until the new table has taken the table's name, the table is the old
-  // one still, and the previous generation beside it may be the one before,
-  // or one kept in part: it is kept anew. Once it has, it was kept whole.
-  if (platform::IsRegularFile(Beside(tablePath, renames.front().from))) KeepPreviousGeneration(tablePath);
+  // No file is renamed before the previous generation is kept whole and on
+  // the disk, so while it is not, the table's family is the old one still,
+  // and it is kept now.
+  if (!PreviousKeptFor(tablePath, Beside(tablePath, renames.front().from))) KeepPreviousGeneration(tablePath);
   // A file whose new name is gone was put in place before the stop.
   RenameAll(tablePath, renames, 0, releaseOld);
   FlushTableFolder(Folder(tablePath));
