@@ -44,6 +44,7 @@ fi
 
 how32() {
   local how
+  run32=
   if how=$(tests/wine/run32 --how); then
     case $how in
       native) bits=32 ;;
