@@ -131,11 +131,17 @@ if [ -n "$window" ]; then
 fi
 
 # Silent uninstall. The uninstaller copies itself to the temporary folder and
-# returns at once; the copy removes the folder, so the test waits for that.
+# returns at once; the copy removes the folder, then the Start-menu entries,
+# then the uninstall entry, so the test waits for each of them (a slow
+# machine, or the 32-bit installer under qemu, shows the steps one by one).
 "$ELEVE_WINE" "$dir/uninstall.exe" /S || fail "the uninstaller exited with $?"
 for _ in $(seq 1 240); do
-  [ -e "$dir" ] || break
+  [ -e "$dir" ] || [ -e "$shortcut" ] || [ -e "$guide_shortcut" ] || break
   sleep 0.25
+done
+for _ in $(seq 1 20); do
+  [ -n "$(uninstall_entry)" ] || break
+  sleep 0.5
 done
 [ ! -e "$dir" ] || fail "$windows_dir is still there after the uninstall: $(find "$dir" -mindepth 1 -printf '%P ')"
 [ ! -e "$shortcut" ] || fail "the Start-menu entry is still there after the uninstall"
