@@ -128,16 +128,17 @@ TEST_F(TransferReportTest, ARunOverTheNearMissSchoolOpensTheWholeReportWithEachF
       {"counts", "التلاميذ: 26 محسوبون، 25 مدرجون في 2 فوجا"},
       {"names to fix", "- أسماء مواد غير معروفة: 2"},
       {"name off by a blank, with its hint",
-       "  «التربية  البدنية» ← غير معروف؛ الأقرب: «التربية البدنية» (المادة 10)"},
+       "  «التربية  البدنية»: غير معروف؛ الأقرب: «التربية البدنية» (المادة 10)"},
       {"name off by an alef form, with its hint",
-       "  «الاجتماعيات» ← غير معروف؛ الأقرب: «الإجتماعيات» (المادة 5)"},
+       "  «الاجتماعيات»: غير معروف؛ الأقرب: «الإجتماعيات» (المادة 5)"},
       {"texts cut", "- نصوص مقطوعة أو فقدت حروفا: 23"},
-      {"a text cut", "  " + student1 + " — nom: «" + kLongName + "» يُحفظ «"},
+      // Each Latin run between the isolates LRI and PDI.
+      {"a text cut", "  " + student1 + " — \u2066nom\u2069: «" + kLongName + "» يُحفظ «"},
       {"counted twice", "- تلاميذ محسوبون مرتين (سطرا توجيه): 1"},
-      {"the student counted twice", "  123450003 طالب2 Hélène (المعرف 2): 2 مرات"},
+      {"the student counted twice", "  123450003 طالب2 \u2066Hélène\u2069 (المعرف 2): 2 مرات"},
       {"not listed", "- تلاميذ محسوبون غير مدرجين في أي فوج: 1"},
       {"class without students", "  4م2"},
-      {"trimester row", "  IDMAT 17"},
+      {"trimester row", "  \u2066IDMAT 17\u2069"},
   };
   const QStringList lines = text.split(QLatin1Char('\n'));
   for (const auto& f : findings) {

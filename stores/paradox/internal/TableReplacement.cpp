@@ -8,6 +8,7 @@
 
 #include "common/AsciiCase.h"
 #include "common/DataError.h"
+#include "paradox/internal/FamilyHold.h"
 #include "paradox/internal/ParadoxFile.h"
 #include "paradox/internal/TableFamily.h"
 #include "paradox/ParadoxFormat.h"
@@ -222,6 +223,13 @@ void CommitNewFamily(const std::string& tablePath, const std::function<void()>& 
   }
   if (renames.empty() || !SameIgnoringAsciiCase(renames.front().from, NameOf(platform::PathFromUtf8(newTable))))
     throw DataError("The table " + newTable + " is missing");
+  // The old files are held against other programs from before the record to
+  // the last rename: one another program has open stops it all here.
+  const auto held = HoldFamilyForRenames(tablePath, releaseOld);
+  const auto release = [&releaseOld, &held] {
+    releaseOld();
+    held->ReleaseAll();
+  };
   // The new family, and the names it was made under, on the disk before a
   // record can call for them.
   FlushTableFamily(newTable);
@@ -236,7 +244,7 @@ void CommitNewFamily(const std::string& tablePath, const std::function<void()>& 
   }
   FlushTableFolder(folder);
   try {
-    PutInPlace(Beside(tablePath, renames.front().from), tablePath, releaseOld);
+    PutInPlace(Beside(tablePath, renames.front().from), tablePath, release);
   } catch (...) {
     // Nothing was put in place: the record goes, the old table stays.
     try {
@@ -249,7 +257,7 @@ void CommitNewFamily(const std::string& tablePath, const std::function<void()>& 
   // The renames follow one another with no flush between them, so that a
   // reader meets a family of old and new files for as short a time as can
   // be; the folder is flushed once they are all done, before the record goes.
-  RenameAll(tablePath, renames, 1, releaseOld);
+  RenameAll(tablePath, renames, 1, release);
   FlushTableFolder(folder);
   RemoveTableFile(recordPath);
   FlushTableFolder(folder);
@@ -284,7 +292,11 @@ bool SettleReplacement(const std::string& tablePath, const std::function<void()>
     return false;
   }
   // A file whose new name is gone was put in place before the stop.
-  RenameAll(tablePath, renames, 0, releaseOld);
+  const auto held = HoldFamilyForRenames(tablePath, releaseOld);
+  RenameAll(tablePath, renames, 0, [&releaseOld, &held] {
+    releaseOld();
+    held->ReleaseAll();
+  });
   FlushTableFolder(Folder(tablePath));
   RemoveTableFile(recordPath);
   FlushTableFolder(Folder(tablePath));

@@ -387,7 +387,7 @@ TEST_F(WindowsWindowTest, ASchoolWithUnrecognisedSubjectNamesOpensTheReportWindo
     if (c != '\r') withoutReturns += c;
   EXPECT_EQ(withoutReturns, report.Text());
   for (const std::string line : {std::string("- أسماء مواد غير معروفة: 2"),
-                                 std::string("  «التربية  البدنية» ← غير معروف؛ الأقرب: «التربية البدنية» (المادة 10)")})
+                                 std::string("  «التربية  البدنية»: غير معروف؛ الأقرب: «التربية البدنية» (المادة 10)")})
     EXPECT_NE(report.Text().find("\n" + line), std::string::npos) << line << "\n" << report.Text();
   EXPECT_TRUE(GetWindowLongPtrW(report.MemReport, GWL_STYLE) & ES_READONLY);
 
