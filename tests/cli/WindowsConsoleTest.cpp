@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <io.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
+#include "platform/Console.h"
 #include "platform/FileSystem.h"
 #include "platform/windows/WideText.h"
 
@@ -136,6 +141,32 @@ TEST(WindowsConsole, TheUsageTextReachesTheConsoleAsArabicCharacters) {
   const std::wstring usage = platform::WideFromUtf8(UsageText());
   EXPECT_NE(WithoutBlanks(screen).find(WithoutBlanks(usage)), std::wstring::npos)
       << platform::Utf8FromWide(screen);
+}
+
+// A console that refuses virtual-terminal processing (Windows 7's) does not
+// clear to the line's end: the command then pads its bar line. The refusal
+// is the console's answer to the mode asked for, given here by a setter of
+// the test's own; a file is no console at all.
+TEST(WindowsConsole, AConsoleThatRefusesEscapesDoesNotClearToTheLineEnd) {
+  VisitedConsole console;
+  std::FILE* screen = _wfopen(L"CONOUT$", L"w");
+  ASSERT_NE(screen, nullptr);
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(screen)));
+  DWORD mode = 0;
+  ASSERT_TRUE(GetConsoleMode(handle, &mode));
+  SetConsoleMode(handle, mode & ~DWORD{ENABLE_VIRTUAL_TERMINAL_PROCESSING});
+  static unsigned long asked = 0;
+  asked = 0;
+  EXPECT_FALSE(platform::ClearsLineEnd(screen, [](void*, unsigned long wanted) {
+    asked = wanted;
+    return false;
+  }));
+  EXPECT_NE(asked & ENABLE_VIRTUAL_TERMINAL_PROCESSING, 0u);
+  EXPECT_TRUE(platform::ClearsLineEnd(screen, [](void*, unsigned long) { return true; }));
+  std::fclose(screen);
+
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
+  EXPECT_FALSE(platform::ClearsLineEnd(file.get(), [](void*, unsigned long) { return true; }));
 }
 
 }  // namespace

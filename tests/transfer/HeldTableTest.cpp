@@ -166,7 +166,16 @@ TEST(HeldTable, AFileAnotherProgramHoldsStopsTheRunBeforeAnythingMoves) {
     if (!c.atCommit) EXPECT_TRUE(view.Only("status:").empty());
     if (c.atCommit) EXPECT_EQ(view.Only("status:").size(), 1u) << "the run ends without its last status";
     // The table as it was, byte for byte, and nothing of ours beside it.
-    EXPECT_EQ(FolderFiles(folder), before);
+    const std::map<std::string, std::string> after = FolderFiles(folder);
+    std::vector<std::string> namesBefore, namesAfter, changed;
+    for (const auto& [name, bytes] : before) namesBefore.push_back(name);
+    for (const auto& [name, bytes] : after) {
+      namesAfter.push_back(name);
+      // The pedagogy database's header changes with each attach: only the table's files count.
+      if (name != "data.ib" && before.count(name) != 0 && before.at(name) != bytes) changed.push_back(name);
+    }
+    EXPECT_EQ(namesAfter, namesBefore);
+    EXPECT_EQ(changed, std::vector<std::string>{});
   }
 }
 
