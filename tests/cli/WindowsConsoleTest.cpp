@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
@@ -149,9 +150,13 @@ TEST(WindowsConsole, TheUsageTextReachesTheConsoleAsArabicCharacters) {
 // the test's own; a file is no console at all.
 TEST(WindowsConsole, AConsoleThatRefusesEscapesDoesNotClearToTheLineEnd) {
   VisitedConsole console;
-  std::FILE* screen = _wfopen(L"CONOUT$", L"w");
+  // The console's screen as a stream, opened for reading too: the console's
+  // mode can only be read through such a handle.
+  const HANDLE handle = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  std::FILE* screen = _fdopen(_open_osfhandle(reinterpret_cast<intptr_t>(handle), 0), "w");
   ASSERT_NE(screen, nullptr);
-  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(screen)));
   DWORD mode = 0;
   ASSERT_TRUE(GetConsoleMode(handle, &mode));
   SetConsoleMode(handle, mode & ~DWORD{ENABLE_VIRTUAL_TERMINAL_PROCESSING});
