@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/AsciiCase.h"
+#include "paradox/internal/ParadoxWriteSeam.h"
 #include "paradox/internal/TableFamily.h"
 #include "paradox/ParadoxTable.h"
 #include "platform/FileSystem.h"
@@ -53,6 +54,12 @@ std::unique_ptr<platform::FilesHeldAlone> HoldFamilyForRenames(const std::string
     holds->ReleaseAll();
     throw TableHeldElsewhere(member, why);
   }
+#ifdef ELEVE_WRITE_SEAM
+  // The crash tests' seam reads every file of the folder at each step, as
+  // the next start would find them after a kill: the files, checked, are
+  // let go, since a hold with no sharing would keep that reader out.
+  if (ParadoxWriteSeam::Installed() != nullptr) holds->ReleaseAll();
+#endif
   return holds;
 }
 
