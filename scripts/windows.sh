@@ -53,9 +53,9 @@ programs=(eleve-transfer eleve-transfer-cli eleve-sample eleve-show)
 # none of its writes), and each 32-bit program may use addresses past 2 GB
 # (4 GB on 64-bit Windows).
 check_manifests_and_address_space() {  # folder
-  local first="" manifest program
+  local first="" manifest headers program
   for program in "${programs[@]}"; do
-    manifest=$(wrestool -x --type=24 "$1/$program.exe" 2>/dev/null || true)
+    manifest=$(wrestool -x --raw --type=24 "$1/$program.exe" 2>/dev/null || true)
     if ! grep -q 'requestedExecutionLevel level="asInvoker"' <<<"$manifest"; then
       echo "windows: $program.exe carries no asInvoker manifest" >&2; return 1
     fi
@@ -64,7 +64,9 @@ check_manifests_and_address_space() {  # folder
     elif [ "$manifest" != "$first" ]; then
       echo "windows: $program.exe carries another manifest than ${programs[0]}.exe" >&2; return 1
     fi
-    if ! i686-w64-mingw32-objdump -p "$1/$program.exe" | grep -qi 'large address aware'; then
+    # Read whole first: grep -q leaving early would end objdump with SIGPIPE.
+    headers=$(i686-w64-mingw32-objdump -p "$1/$program.exe")
+    if ! grep -qi 'large address aware' <<<"$headers"; then
       echo "windows: $program.exe is not large-address-aware" >&2; return 1
     fi
   done
