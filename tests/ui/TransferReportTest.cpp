@@ -159,7 +159,8 @@ TEST_F(TransferReportTest, ARunOverTheNearMissSchoolOpensTheWholeReportWithEachF
   int latinLines = 0;
   for (QTextBlock block = report->MemReport->document()->begin(); block.isValid(); block = block.next()) {
     EXPECT_EQ(block.textDirection(), Qt::RightToLeft) << block.text().toStdString();
-    if (block.text().startsWith(QStringLiteral("  BACBEFM"))) ++latinLines;
+    // The Latin run between the isolates LRI and PDI.
+    if (block.text().startsWith(U("  \u2066BACBEFM"))) ++latinLines;
     // Each line laid out stands against the right edge of the box.
     const QTextLayout* layout = block.layout();
     if (layout == nullptr || layout->lineCount() == 0 || block.text().isEmpty()) continue;
@@ -247,7 +248,7 @@ TEST_F(TransferReportTest, AFailureThatStoppedTheRunOpensTheReportAfterTheErrorB
   EXPECT_TRUE(report->isVisible());
   const QString text = report->MemReport->toPlainText();
   EXPECT_EQ(LinesWith(text, U("- أعمدة ناقصة أو لا تقبل قيمتها: 1")), 1) << text.toStdString();
-  EXPECT_EQ(LinesWith(text, U("  prof_m: العمود غير موجود في الجدول؛ 1 تلميذ")), 1)
+  EXPECT_EQ(LinesWith(text, U("  \u2066prof_m\u2069: العمود غير موجود في الجدول؛ 1 تلميذ")), 1)
       << text.toStdString();
 }
 
