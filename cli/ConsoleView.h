@@ -50,6 +50,7 @@ class ConsoleView : public RunView {
   void SourceNotOpened() override;
   void ClientLibraryMissing(const std::string& tried) override;
   void SourceEngineBlocked(const std::string& lockFolder) override;
+  void SourceHeldElsewhere() override;
   void TargetFolderNotWritable(const std::string& folder) override;
   void TargetHeldElsewhere(const std::string& file, const std::string& why) override;
 

@@ -163,6 +163,29 @@ std::vector<std::string> FixCounts(const LevelReport& report) {
   return lines;
 }
 
+// The lines on the columns holding values the run does not write: where the
+// old table is kept, and the command that puts it back.
+std::vector<std::string> KeptTableLines(const LevelReport& report) {
+  if (report.columnsNotWritten.empty()) return {};
+  const std::string restore = "eleve-transfer-cli --restore-previous --target \"" + report.table + "\"";
+  if (report.written)
+    return {"الجدول الجديد لا يحمل قيم " + std::to_string(report.columnsNotWritten.size()) +
+                " أعمدة لا يكتبها النقل؛ الجدول السابق محفوظ كما كان في " + report.previousTable,
+            "لإرجاعه: " + restore};
+  return {"يُكتب الجدول من جديد فتبقى " + std::to_string(report.columnsNotWritten.size()) +
+              " أعمدة لا يكتبها النقل فارغة فيه؛ يُحفظ الجدول الحالي كما هو في " + report.previousTable,
+          "ولإرجاعه بعد النقل: " + restore};
+}
+
+std::vector<std::string> ColumnValueLines(const LevelReport& report) {
+  std::vector<std::string> lines;
+  for (const ColumnValues& column : report.columnsNotWritten)
+    lines.push_back(column.column + ": " + std::to_string(column.records) + " تلميذا");
+  return lines;
+}
+
+const char* const kColumnsNotWrittenTitle = "أعمدة في الجدول فيها قيم لا يكتبها النقل";
+
 }  // namespace
 
 std::string ReportText(const LevelReport& report, std::size_t limit) {
@@ -174,6 +197,12 @@ std::string ReportText(const LevelReport& report, std::size_t limit) {
   for (const std::string& line : fixes) out += "- " + line + "\n";
   if (!report.emptyColumns.empty())
     out += "أعمدة تبقى فارغة لبعض التلاميذ: " + std::to_string(report.emptyColumns.size()) + "\n";
+  out = IsolatedLatinRuns(out);
+  // The kept table's paths, the command that puts it back and the columns
+  // go as they are typed; what follows has its Latin runs isolated.
+  for (const std::string& line : KeptTableLines(report)) out += line + "\n";
+  Group(out, kColumnsNotWrittenTitle, ColumnValueLines(report), limit);
+  const std::size_t isolatedFrom = out.size();
 
   std::vector<std::string> lines;
   for (const auto& name : report.subjectNames)
@@ -224,16 +253,25 @@ std::string ReportText(const LevelReport& report, std::size_t limit) {
   lines.clear();
   for (int32_t idmat : report.skippedIdmats) lines.push_back("IDMAT " + std::to_string(idmat));
   Group(out, "أرقام مواد خارج المجال في المعدلات الفصلية", lines, limit);
-  return IsolatedLatinRuns(out);
+  return out.substr(0, isolatedFrom) + IsolatedLatinRuns(out.substr(isolatedFrom));
 }
 
 std::string ShortReportText(const LevelReport& report) {
-  if (report.Clean()) return std::string();
-  std::string out = "ما يحتاج إلى تصحيح في هذا النقل (التفاصيل: --check):\n";
-  for (const std::string& line : FixCounts(report)) out += "- " + line + "\n";
-  for (const auto& name : report.subjectNames)
-    if (name.subjects.empty()) out += "  " + NameLine(name) + "\n";
-  return IsolatedLatinRuns(out);
+  std::string out;
+  if (!report.Clean()) {
+    out = "ما يحتاج إلى تصحيح في هذا النقل (التفاصيل: --check):\n";
+    for (const std::string& line : FixCounts(report)) out += "- " + line + "\n";
+    for (const auto& name : report.subjectNames)
+      if (name.subjects.empty()) out += "  " + NameLine(name) + "\n";
+    out = IsolatedLatinRuns(out);
+  }
+  // The columns and the kept table's paths and command as they are typed.
+  if (!report.columnsNotWritten.empty()) {
+    out += std::string(kColumnsNotWrittenTitle) + ":\n";
+    for (const std::string& line : ColumnValueLines(report)) out += "  " + line + "\n";
+    for (const std::string& line : KeptTableLines(report)) out += line + "\n";
+  }
+  return out;
 }
 
 }  // namespace eleve

@@ -170,6 +170,16 @@ void FirebirdStatus::Check(std::string_view context) {
   throw DataError(text);
 }
 
+bool FirebirdStatus::Holds(ISC_STATUS code) const {
+  // Each entry is a kind and its value; a counted string takes two values.
+  size_t i = 0;
+  while (i + 1 < ISC_STATUS_LENGTH && vector_[i] != isc_arg_end) {
+    if (vector_[i] == isc_arg_gds && vector_[i + 1] == code) return true;
+    i += vector_[i] == isc_arg_cstring ? 3 : 2;
+  }
+  return false;
+}
+
 // --- transactions ------------------------------------------------------------
 
 FirebirdTransaction FirebirdStartTransaction(FirebirdAttachment& attachment, std::string_view parameters) {
@@ -226,6 +236,10 @@ namespace {
 
 enum class AttachMode { kAttach, kCreate };
 
+// isc_already_opened of Firebird 3's codes (InterBase's headers lack it): the
+// database file is locked by another process's engine.
+constexpr ISC_STATUS kOpenedByAnotherEngine = 335545107;
+
 // A parameter block that holds the password: zeroed when it goes, however it goes.
 struct WipedBlock {
   std::string bytes;
@@ -257,6 +271,9 @@ FirebirdAttachment Connect(const std::shared_ptr<const FirebirdClient>& client, 
       client->Api().createDatabase(status.get(), pathLength, clientPath.c_str(), &handle, blockLength,
                                    block.bytes.data(), 0);
     }
+  }
+  if (status.Failed() && status.Holds(kOpenedByAnotherEngine)) {
+    throw DatabaseHeldElsewhere(context + ": " + status.Message());
   }
   status.Check(context);
   return FirebirdAttachment(client, handle);

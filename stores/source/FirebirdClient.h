@@ -27,6 +27,13 @@ class ClientLibraryMissing : public DataError {
   std::string tried_;
 };
 
+// The database is open in another program's engine: the engine locks the
+// database file itself and refuses a second process.
+class DatabaseHeldElsewhere : public DataError {
+ public:
+  explicit DatabaseHeldElsewhere(const std::string& message) : DataError(message) {}
+};
+
 namespace platform {
 class SharedLibrary;
 }
@@ -99,6 +106,8 @@ class FirebirdStatus {
   ISC_STATUS* get() { return vector_; }
   bool Failed() const { return vector_[0] == isc_arg_gds && vector_[1] != 0; }
   std::string Message() const { return FirebirdStatusText(client_.Api(), vector_); }
+  // True when one of the failure's codes is code.
+  bool Holds(ISC_STATUS code) const;
   // Raises DataError when the last call failed, then clears the status.
   void Check(std::string_view context);
 
