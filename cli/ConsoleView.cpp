@@ -14,8 +14,8 @@ const char* const kRestoring = "استرجاع قاعدة البيانات من 
 }  // namespace
 
 ConsoleView::ConsoleView(const CommandLine& line, const std::atomic<bool>& stopRequested,
-                         std::FILE* out, bool drawBar)
-    : line_(line), stopRequested_(stopRequested), out_(out), drawBar_(drawBar) {}
+                         std::FILE* out, bool drawBar, bool clearsLineEnd)
+    : line_(line), stopRequested_(stopRequested), out_(out), drawBar_(drawBar), clearsLineEnd_(clearsLineEnd) {}
 
 void ConsoleView::ShowMessage(const std::string& Title, const std::string& FotmTitle,
                               const std::string& Info) {
@@ -69,8 +69,7 @@ void ConsoleView::SourceRestoring(int linesReported) {
   const int start = at < span ? at : 2 * span - 2 - at;
   std::string bar(static_cast<std::size_t>(kBarWidth), '.');
   bar.replace(static_cast<std::size_t>(start), kRestoreMarkWidth, kRestoreMarkWidth, '#');
-  Write("\r[" + bar + "] " + kRestoring + "\033[K");
-  barOpen_ = true;
+  DrawLine("[" + bar + "] " + kRestoring);
 }
 
 void ConsoleView::SourceNotOpened() {
@@ -99,13 +98,29 @@ void ConsoleView::TargetFolderNotWritable(const std::string& folder) {
         " حيث يكتب البرنامج الجدول الجديد قبل أن يضعه مكان القديم: امنح المستخدم حق الكتابة فيه\n");
 }
 
+void ConsoleView::TargetHeldElsewhere(const std::string& file, const std::string& why) {
+  Write("الملف " + file + " مفتوح في برنامج آخر (برنامج تسيير التوجيه مثلا) ولم يتغير الجدول: أغلق ذلك البرنامج ثم أعد المحاولة (" +
+        why + ")\n");
+}
+
 void ConsoleView::DrawBar() {
   // One line redrawn in place: the bar, the students written and the status.
   const int shown = stepped_ > maximum_ ? maximum_ : stepped_;
   const int filled = maximum_ > 0 ? shown * kBarWidth / maximum_ : 0;
   std::string bar(static_cast<std::size_t>(filled), '#');
   bar.append(static_cast<std::size_t>(kBarWidth - filled), '.');
-  Write("\r[" + bar + "] " + std::to_string(shown) + "/" + std::to_string(maximum_) + "  " + status_ + "\033[K");
+  DrawLine("[" + bar + "] " + std::to_string(shown) + "/" + std::to_string(maximum_) + "  " + status_);
+}
+
+void ConsoleView::DrawLine(const std::string& text) {
+  // Characters, not bytes: each UTF-8 sequence counts once.
+  size_t length = 0;
+  for (const char c : text) length += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  std::string line = "\r" + text;
+  if (clearsLineEnd_) line += "\033[K";
+  else if (barOpen_ && lineLength_ > length) line.append(lineLength_ - length, ' ');
+  Write(line);
+  lineLength_ = length;
   barOpen_ = true;
 }
 
@@ -113,6 +128,7 @@ void ConsoleView::FinishBar() {
   if (!barOpen_) return;
   Write("\n");
   barOpen_ = false;
+  lineLength_ = 0;
 }
 
 void ConsoleView::Write(const std::string& text) {

@@ -22,9 +22,12 @@ class RunInterrupted : public std::runtime_error {
 
 class ConsoleView : public RunView {
  public:
-  // stopRequested is set when a stop signal has come; out is where everything goes.
+  // stopRequested is set when a stop signal has come; out is where everything
+  // goes. clearsLineEnd: the terminal understands the escape that clears to
+  // the line's end (a Windows 7 console does not: the bar line is then padded
+  // with blanks over what the last drawing left).
   ConsoleView(const CommandLine& line, const std::atomic<bool>& stopRequested,
-              std::FILE* out, bool drawBar);
+              std::FILE* out, bool drawBar, bool clearsLineEnd = true);
 
   std::string GetTargetPath() override { return line_.target; }
   std::string GetSourcePath() override { return line_.source; }
@@ -49,6 +52,7 @@ class ConsoleView : public RunView {
   void SourceEngineBlocked(const std::string& lockFolder) override;
   void SourceHeldElsewhere() override;
   void TargetFolderNotWritable(const std::string& folder) override;
+  void TargetHeldElsewhere(const std::string& file, const std::string& why) override;
 
   bool MessageShown() const { return messageShown_; }
   // Ends a bar line that is still open, so what follows starts on its own line.
@@ -56,6 +60,8 @@ class ConsoleView : public RunView {
 
  private:
   void DrawBar();
+  // Draws text over the bar line, from its start, clearing what is left.
+  void DrawLine(const std::string& text);
 
   const CommandLine& line_;
   const std::atomic<bool>& stopRequested_;
@@ -63,6 +69,8 @@ class ConsoleView : public RunView {
 
   std::FILE* out_;
   bool drawBar_;
+  bool clearsLineEnd_;
+  size_t lineLength_ = 0;  // characters of the bar line last drawn
   bool barOpen_ = false;
   bool messageShown_ = false;
   int maximum_ = 0;

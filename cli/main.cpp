@@ -58,7 +58,7 @@ void PrintRunReport(const CommandLine& line, const LevelReport& report) {
 }
 
 int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
-  ConsoleView view(line, stopRequested, stderr, platform::IsTerminal(stderr));
+  ConsoleView view(line, stopRequested, stderr, platform::IsTerminal(stderr), platform::ClearsLineEnd(stderr));
   TransferRun run(view);
   WatchedRun watched(run, !line.check);
   try {
@@ -79,7 +79,12 @@ int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
     std::fflush(stderr);
     std::_Exit(kStartMessage);
   }
-  if (view.MessageShown()) return kStartMessage;
+  if (view.MessageShown()) {
+    // A table another program held at the commit: the level was read, and
+    // what its report lists is worth fixing before the next run.
+    if (!line.check && watched.Findings()) PrintRunReport(line, watched.Report());
+    return kStartMessage;
+  }
   if (stopRequested.load()) return Interrupted(view, run);
   if (line.check) {
     const LevelReport report = watched.Report();

@@ -19,6 +19,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# A 32-bit program on 64-bit Windows gets 4 GB of address space instead of 2
+# when it says it handles addresses past 2 GB (nothing here keeps a pointer
+# in a signed integer).
+if(ELEVE_WINDOWS_ARCH STREQUAL "i686")
+  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--large-address-aware")
+endif()
 # Windows 7 and later: the wide-character and locale-name calls.
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE)
 # Wine's own loaders, not Debian's wrapper scripts: the test scripts set the

@@ -18,4 +18,14 @@ void WriteText(std::FILE* stream, std::string_view utf8);
 // True when the stream is a terminal or console.
 bool IsTerminal(std::FILE* stream);
 
+// Turns on a console's escape sequences (mode: the console's mode with
+// virtual-terminal processing added); true when the console took it. The
+// system's own unless a test gives another.
+using ConsoleModeSetter = bool (*)(void* console, unsigned long mode);
+// True when the terminal behind the stream understands the escape that
+// clears to the line's end ("\033[K"): a POSIX terminal does; a Windows
+// console does once it takes virtual-terminal processing, which Windows 7's
+// refuses.
+bool ClearsLineEnd(std::FILE* stream, ConsoleModeSetter setMode = nullptr);
+
 }  // namespace eleve::platform

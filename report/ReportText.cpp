@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "common/Utf8.h"
 
 namespace eleve {
 
@@ -12,6 +15,67 @@ namespace {
 using Reason = LevelReport::EmptyReason;
 
 std::string Quoted(const std::string& text) { return "«" + text + "»"; }
+
+// Between a name and what it was taken for: a colon, which the forms' font
+// draws (Tahoma has no arrows).
+const char* const kTakenAs = ": ";
+
+// The letters of Latin script: ASCII's and those of Latin-1 and the Latin
+// extensions (U+00C0 to U+027F, two bytes in UTF-8, but × and ÷).
+bool IsLatinLetter(std::string_view character) {
+  if (character.size() == 1) {
+    const char c = character[0];
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  }
+  if (character.size() != 2) return false;
+  const auto lead = static_cast<unsigned char>(character[0]);
+  if (lead == 0xC3 && (character[1] == '\x97' || character[1] == '\xB7')) return false;
+  return lead >= 0xC3 && lead <= 0xC9;
+}
+
+bool IsPrintableAscii(std::string_view character) {
+  return character.size() == 1 && character[0] >= 0x20 && character[0] <= 0x7E;
+}
+
+// Where a Latin run may end: a letter, a digit or a quote.
+bool EndsRun(std::string_view character) {
+  if (IsLatinLetter(character)) return true;
+  return character.size() == 1 && ((character[0] >= '0' && character[0] <= '9') || character[0] == '\'');
+}
+
+// The text with each Latin run (column names such as MA3 or BACBEFM1, a
+// name written in Latin letters, an option, an English message of the
+// engine) between the Unicode isolates LRI and PDI: in a right-to-left line
+// each run then reads left to right as one piece, and the line keeps its
+// written order around it, on a terminal and in both windows alike. A run
+// starts at a Latin letter (with the hyphens right before it) and goes over
+// Latin letters and printable ASCII up to its last letter, digit or quote.
+std::string IsolatedLatinRuns(const std::string& text) {
+  const std::string lri = "\u2066";
+  const std::string pdi = "\u2069";
+  const auto at = [&text](std::size_t pos) { return std::string_view(text).substr(pos, Utf8CharacterLength(text, pos)); };
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (!IsLatinLetter(at(pos))) {
+      out += at(pos);
+      pos += at(pos).size();
+      continue;
+    }
+    std::size_t start = pos;
+    while (start > 0 && text[start - 1] == '-' && !out.empty() && out.back() == '-') {
+      --start;
+      out.pop_back();
+    }
+    std::size_t end = pos;  // after the last character that may end the run
+    for (std::size_t next = pos; next < text.size() && (IsLatinLetter(at(next)) || IsPrintableAscii(at(next)));
+         next += at(next).size())
+      if (EndsRun(at(next))) end = next + at(next).size();
+    out += lri + text.substr(start, end - start) + pdi;
+    pos = end;
+  }
+  return out;
+}
 
 std::string Joined(const std::vector<std::string>& parts, const char* separator = "، ") {
   std::string joined;
@@ -39,7 +103,7 @@ std::string HintText(const std::vector<SubjectHint>& hints) {
 }
 
 std::string NameLine(const LevelReport::SubjectName& name) {
-  std::string line = Quoted(name.name) + " ← ";
+  std::string line = Quoted(name.name) + kTakenAs;
   if (name.usedAs != 0) line += "المادة " + std::to_string(name.usedAs);
   else if (!name.subjects.empty()) line += "المادة " + std::to_string(name.subjects.front()) + "، لا عمود لها في الجدول";
   else line += "غير معروف؛ " + HintText(name.hints);
@@ -133,9 +197,12 @@ std::string ReportText(const LevelReport& report, std::size_t limit) {
   for (const std::string& line : fixes) out += "- " + line + "\n";
   if (!report.emptyColumns.empty())
     out += "أعمدة تبقى فارغة لبعض التلاميذ: " + std::to_string(report.emptyColumns.size()) + "\n";
+  out = IsolatedLatinRuns(out);
+  // The kept table's paths, the command that puts it back and the columns
+  // go as they are typed; what follows has its Latin runs isolated.
   for (const std::string& line : KeptTableLines(report)) out += line + "\n";
-
   Group(out, kColumnsNotWrittenTitle, ColumnValueLines(report), limit);
+  const std::size_t isolatedFrom = out.size();
 
   std::vector<std::string> lines;
   for (const auto& name : report.subjectNames)
@@ -149,7 +216,7 @@ std::string ReportText(const LevelReport& report, std::size_t limit) {
 
   lines.clear();
   for (const auto& slot : report.examSlots) {
-    std::string line = "BACBEFM" + std::to_string(slot.slot) + " " + Quoted(slot.name) + " ← ";
+    std::string line = "BACBEFM" + std::to_string(slot.slot) + " " + Quoted(slot.name) + kTakenAs;
     if (!slot.column.empty()) line += "المادة " + std::to_string(slot.subject) + " في " + slot.column;
     else line += "لا يُقرأ: لا عمود امتحان لمادته أو سبقته خانة بالمادة نفسها";
     lines.push_back(line);
@@ -186,7 +253,7 @@ std::string ReportText(const LevelReport& report, std::size_t limit) {
   lines.clear();
   for (int32_t idmat : report.skippedIdmats) lines.push_back("IDMAT " + std::to_string(idmat));
   Group(out, "أرقام مواد خارج المجال في المعدلات الفصلية", lines, limit);
-  return out;
+  return out.substr(0, isolatedFrom) + IsolatedLatinRuns(out.substr(isolatedFrom));
 }
 
 std::string ShortReportText(const LevelReport& report) {
@@ -196,7 +263,9 @@ std::string ShortReportText(const LevelReport& report) {
     for (const std::string& line : FixCounts(report)) out += "- " + line + "\n";
     for (const auto& name : report.subjectNames)
       if (name.subjects.empty()) out += "  " + NameLine(name) + "\n";
+    out = IsolatedLatinRuns(out);
   }
+  // The columns and the kept table's paths and command as they are typed.
   if (!report.columnsNotWritten.empty()) {
     out += std::string(kColumnsNotWrittenTitle) + ":\n";
     for (const std::string& line : ColumnValueLines(report)) out += "  " + line + "\n";

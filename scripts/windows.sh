@@ -79,6 +79,30 @@ configure() {  # folder arch tests
 }
 
 programs=(eleve-transfer eleve-transfer-cli eleve-sample eleve-show)
+
+# One policy for the shipped programs: each carries the same manifest, which
+# runs it with the user's own rights (asInvoker, so that Windows virtualises
+# none of its writes), and each 32-bit program may use addresses past 2 GB
+# (4 GB on 64-bit Windows).
+check_manifests_and_address_space() {  # folder
+  local first="" manifest headers program
+  for program in "${programs[@]}"; do
+    manifest=$(wrestool -x --raw --type=24 "$1/$program.exe" 2>/dev/null || true)
+    if ! grep -q 'requestedExecutionLevel level="asInvoker"' <<<"$manifest"; then
+      echo "windows: $program.exe carries no asInvoker manifest" >&2; return 1
+    fi
+    if [ -z "$first" ]; then
+      first=$manifest
+    elif [ "$manifest" != "$first" ]; then
+      echo "windows: $program.exe carries another manifest than ${programs[0]}.exe" >&2; return 1
+    fi
+    # Read whole first: grep -q leaving early would end objdump with SIGPIPE.
+    headers=$(i686-w64-mingw32-objdump -p "$1/$program.exe")
+    if ! grep -qi 'large address aware' <<<"$headers"; then
+      echo "windows: $program.exe is not large-address-aware" >&2; return 1
+    fi
+  done
+}
 if [ "$bits" = 32 ]; then
   configure build-windows i686 ON
   tests=build-windows
@@ -132,6 +156,7 @@ for program in "${programs[@]}"; do
   fi
 done
 rm -rf "$contents"
+check_manifests_and_address_space build-windows
 echo "windows: build-windows holds ${programs[*]/%/.exe} and eleve-transfer-setup.exe (i686)"
 
 cmake --build "$tests" -j"$(nproc)"

@@ -54,6 +54,11 @@ class RunView {
   // (the run writes its new table beside the old one). The headless
   // command names the folder; the window nothing.
   virtual void TargetFolderNotWritable(const std::string& /*folder*/) {}
+  // Told right after message C when another program has a file of the
+  // table's family open (file), so that the table can be neither emptied
+  // nor replaced; why is the system's reason. The headless command names
+  // the file; the window nothing.
+  virtual void TargetHeldElsewhere(const std::string& /*file*/, const std::string& /*why*/) {}
 };
 
 }  // namespace eleve

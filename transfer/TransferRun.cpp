@@ -214,17 +214,24 @@ void TransferRun::StartRequest(bool writing) {
 }
 
 bool TransferRun::TargetReady() {
+  // Where another program's open file keeps the table from being replaced
+  // (Windows), that is told here, before the source is read, not after.
   bool targetUsable = false;
+  std::optional<TableHeldElsewhere> heldElsewhere;
   try {
+    Table1.CheckNotHeldElsewhere();
     if (writing_) Table1.Hold();
     Table1.CheckBeforeEmptying();
     targetUsable = StudentCodesKeepKeyOrder();
+  } catch (const TableHeldElsewhere& held) {
+    heldElsewhere = held;
   } catch (const std::exception&) {
     targetUsable = false;
   }
   if (!targetUsable) {
     Table1.Close();
     Show(view_, kMessageC);
+    if (heldElsewhere) view_.TargetHeldElsewhere(heldElsewhere->File(), heldElsewhere->Why());
     view_.FocusTargetPath();
   }
   return targetUsable;
@@ -349,7 +356,22 @@ void TransferRun::ExportNotes() {
 
   // The new table is on the disk and in the old one's place before the run
   // says it has ended: the machine may be switched off right after.
-  if (writing_) Table1.CommitReplacement();
+  if (writing_) {
+    try {
+      Table1.CommitReplacement();
+    } catch (const TableHeldElsewhere& held) {
+      // Nothing was put in place and the new table is gone: the old table
+      // stays as it was, and the run may be started again once the other
+      // program has let it go.
+      if (watcher_) watcher_->RunEnds(studentCount);
+      progressPosition_ = 0;
+      view_.SetProgressPosition(0);
+      Show(view_, kMessageC);
+      view_.TargetHeldElsewhere(held.File(), held.Why());
+      view_.FocusTargetPath();
+      return;
+    }
+  }
   if (watcher_) watcher_->RunEnds(studentCount);
   progressPosition_ = 0;
   view_.SetProgressPosition(0);

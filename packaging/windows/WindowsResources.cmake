@@ -7,10 +7,10 @@
 # adds a generated .rc file to <target>. The icon is icon group 1 (what
 # Explorer, the taskbar and the Start-menu entry show; a window class loads it
 # with LoadIconW(instance, MAKEINTRESOURCEW(1))). The version resource is
-# VERSIONINFO 1, language neutral, in UTF-16. A manifest is not part of it:
-# each program brings its own when it needs one, since a manifest changes how
-# Windows runs a program (a 32-bit program without one, as the headless ones
-# are, keeps the file and registry virtualisation older programs rely on).
+# VERSIONINFO 1, language neutral, in UTF-16. With WITH_MANIFEST it carries
+# the package's manifest too (program.manifest, asInvoker): every program
+# carries the same one, so that none has its writes virtualised; the window
+# program and its tests take it from the window's own resources.
 # Elsewhere than on Windows the function does nothing.
 if(NOT WIN32)
   function(eleve_windows_resources target)
@@ -66,7 +66,7 @@ foreach(part MAJOR MINOR PATCH TWEAK)
 endforeach()
 
 function(eleve_windows_resources target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESCRIPTION" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "WITH_MANIFEST" "DESCRIPTION" "")
   if(NOT arg_DESCRIPTION)
     message(FATAL_ERROR "eleve_windows_resources(${target}): give DESCRIPTION")
   endif()
@@ -74,9 +74,14 @@ function(eleve_windows_resources target)
   set(ELEVE_RESOURCE_FILE_NAME ${target}.exe)
   set(ELEVE_RESOURCE_INTERNAL_NAME ${target})
   set(ELEVE_RESOURCE_VERSION ${PROJECT_VERSION})
+  set(ELEVE_RESOURCE_MANIFEST "")
+  if(arg_WITH_MANIFEST)
+    # CREATEPROCESS_MANIFEST_RESOURCE_ID (1) of type RT_MANIFEST (24).
+    set(ELEVE_RESOURCE_MANIFEST "1 24 \"${ELEVE_RESOURCES_DIR}/program.manifest\"")
+  endif()
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-resources.rc)
   configure_file(${ELEVE_RESOURCES_DIR}/program.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
-  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${ELEVE_PROGRAM_ICON})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${ELEVE_PROGRAM_ICON};${ELEVE_RESOURCES_DIR}/program.manifest")
   add_dependencies(${target} eleve_program_icon)
 endfunction()

@@ -12,4 +12,6 @@ void WriteText(std::FILE* stream, std::string_view utf8) { std::fwrite(utf8.data
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
+bool ClearsLineEnd(std::FILE* stream, ConsoleModeSetter) { return IsTerminal(stream); }
+
 }  // namespace eleve::platform

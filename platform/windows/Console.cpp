@@ -47,4 +47,15 @@ void WriteText(std::FILE* stream, std::string_view utf8) {
 
 bool IsTerminal(std::FILE* stream) { return ConsoleOf(stream) != nullptr; }
 
+bool ClearsLineEnd(std::FILE* stream, ConsoleModeSetter setMode) {
+  HANDLE console = ConsoleOf(stream);
+  if (console == nullptr) return false;
+  DWORD mode = 0;
+  if (!GetConsoleMode(console, &mode)) return false;
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
+  if (setMode == nullptr)
+    setMode = [](void* handle, unsigned long wanted) { return SetConsoleMode(handle, wanted) != FALSE; };
+  return setMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
 }  // namespace eleve::platform

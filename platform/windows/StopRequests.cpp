@@ -19,7 +19,9 @@ namespace {
 std::atomic<std::atomic<bool>*> currentFlag{nullptr};
 std::atomic<StopRequests::Waiter*> currentWaiter{nullptr};
 
-BOOL WINAPI OnConsoleEvent(DWORD event) {
+// Called by the system on a thread of its own: it throws nothing (atomics
+// and a sleep only), since no exception may cross the system's frames.
+BOOL WINAPI OnConsoleEvent(DWORD event) noexcept {
   std::atomic<bool>* flag = currentFlag.load();
   if (flag == nullptr) return FALSE;
   flag->store(true);

@@ -46,9 +46,15 @@ std::optional<LocaleFacts> NamedLocaleFacts(const std::string& name) {
 
 namespace {
 
-BOOL CALLBACK AddLocaleName(LPWSTR name, DWORD, LPARAM names) {
-  if (name != nullptr && *name != L'\0') reinterpret_cast<std::vector<std::string>*>(names)->push_back(Utf8FromWide(name));
-  return TRUE;
+// No exception crosses the system's frames: a name that cannot be kept
+// (no memory left) ends the enumeration.
+BOOL CALLBACK AddLocaleName(LPWSTR name, DWORD, LPARAM names) noexcept {
+  try {
+    if (name != nullptr && *name != L'\0') reinterpret_cast<std::vector<std::string>*>(names)->push_back(Utf8FromWide(name));
+    return TRUE;
+  } catch (...) {
+    return FALSE;
+  }
 }
 
 }  // namespace

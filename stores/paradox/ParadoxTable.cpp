@@ -11,6 +11,7 @@
 #include "common/AsciiCase.h"
 #include "paradox/internal/CodePage.h"
 #include "common/DataError.h"
+#include "paradox/internal/FamilyHold.h"
 #include "paradox/internal/FieldCodec.h"
 #include "paradox/internal/ParadoxDataFile.h"
 #include "paradox/ParadoxFormat.h"
@@ -364,6 +365,10 @@ void ParadoxTable::Hold() {
     held = lock();
   }
   impl.held = std::move(held);
+}
+
+void ParadoxTable::CheckNotHeldElsewhere() const {
+  if (!tableName_.empty()) CheckFamilyNotHeldElsewhere(tableName_);
 }
 
 void ParadoxTable::BeginReplacement() {

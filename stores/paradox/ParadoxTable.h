@@ -34,6 +34,21 @@ class TargetFolderNotWritable : public DataError {
   std::string folder_;
 };
 
+// A file of the table's family is open in another program (the orientation
+// program, say) in a way that keeps this program from emptying the table or
+// putting a new one in its place; why is the system's reason.
+class TableHeldElsewhere : public DataError {
+ public:
+  TableHeldElsewhere(std::string file, std::string why)
+      : DataError("The file " + file + " is open in another program: " + why), file_(std::move(file)), why_(std::move(why)) {}
+  const std::string& File() const { return file_; }
+  const std::string& Why() const { return why_; }
+
+ private:
+  std::string file_;
+  std::string why_;
+};
+
 class ParadoxTable;
 class RegionalSettings;
 
@@ -103,6 +118,10 @@ class ParadoxTable {
   // or removes a new family that never was. DataError when another run
   // holds the table or the files cannot be put right.
   void Hold();
+  // On the closed table: TableHeldElsewhere when another program has a file
+  // of its family (the table, its index and validity files) open, on a
+  // system where that keeps the table from being replaced (Windows).
+  void CheckNotHeldElsewhere() const;
   // On the held, closed table: writes a new, empty family beside it under
   // names of ours (the table's header kept, index and validity files),
   // which Open, Append and Post then fill while the table itself stays as

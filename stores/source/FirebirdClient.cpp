@@ -12,6 +12,55 @@
 
 namespace eleve {
 
+#if defined(_WIN32) && defined(__i386__)
+// On 32-bit Windows a client's entry points are stdcall, but for those that
+// take a variable list (cdecl): an entry point called with another
+// convention than its own unbalances the stack on every call. The types are
+// taken from the client's header, so these hold as long as that header is
+// the client's own; a header that lost its convention stops the build here.
+namespace calling_conventions {
+enum class Convention { Other, Stdcall, Cdecl, CdeclVariable };
+template <class T>
+struct Of {
+  static constexpr Convention value = Convention::Other;
+};
+template <class R, class... A>
+struct Of<R(__attribute__((stdcall))*)(A...)> {
+  static constexpr Convention value = Convention::Stdcall;
+};
+template <class R, class... A>
+struct Of<R(__attribute__((cdecl))*)(A...)> {
+  static constexpr Convention value = Convention::Cdecl;
+};
+template <class R, class... A>
+struct Of<R (*)(A..., ...)> {
+  static constexpr Convention value = Convention::CdeclVariable;
+};
+template <class T>
+constexpr bool IsStdcall = Of<T>::value == Convention::Stdcall;
+static_assert(IsStdcall<decltype(FirebirdApi::attachDatabase)>);
+static_assert(IsStdcall<decltype(FirebirdApi::createDatabase)>);
+static_assert(IsStdcall<decltype(FirebirdApi::detachDatabase)>);
+static_assert(Of<decltype(FirebirdApi::startTransaction)>::value == Convention::CdeclVariable);
+static_assert(IsStdcall<decltype(FirebirdApi::commitTransaction)>);
+static_assert(IsStdcall<decltype(FirebirdApi::rollbackTransaction)>);
+static_assert(IsStdcall<decltype(FirebirdApi::allocateStatement)>);
+static_assert(IsStdcall<decltype(FirebirdApi::prepare)>);
+static_assert(IsStdcall<decltype(FirebirdApi::describe)>);
+static_assert(IsStdcall<decltype(FirebirdApi::describeBind)>);
+static_assert(IsStdcall<decltype(FirebirdApi::execute)>);
+static_assert(IsStdcall<decltype(FirebirdApi::executeImmediate)>);
+static_assert(IsStdcall<decltype(FirebirdApi::fetch)>);
+static_assert(IsStdcall<decltype(FirebirdApi::freeStatement)>);
+static_assert(IsStdcall<decltype(FirebirdApi::serviceAttach)>);
+static_assert(IsStdcall<decltype(FirebirdApi::serviceDetach)>);
+static_assert(IsStdcall<decltype(FirebirdApi::serviceStart)>);
+static_assert(IsStdcall<decltype(FirebirdApi::serviceQuery)>);
+static_assert(IsStdcall<decltype(FirebirdApi::interpret)>);
+static_assert(IsStdcall<decltype(FirebirdApi::interprete)>);
+}  // namespace calling_conventions
+#endif
+
 namespace {
 
 // Points slot at the library's entry point of this name; a missing one is

@@ -18,11 +18,11 @@ namespace {
 
 // What a console view writing into a temporary file wrote for what play
 // did to it, its bar finished.
-std::string Written(bool drawBar, const std::function<void(ConsoleView&)>& play) {
+std::string Written(bool drawBar, const std::function<void(ConsoleView&)>& play, bool clearsLineEnd = true) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
   CommandLine line;
   std::atomic<bool> stop{false};
-  ConsoleView view(line, stop, file.get(), drawBar);
+  ConsoleView view(line, stop, file.get(), drawBar, clearsLineEnd);
   play(view);
   view.FinishBar();
   std::fflush(file.get());
@@ -68,6 +68,29 @@ TEST(ConsoleView, OnATerminalOneBarLineShowsStudentsWrittenAndTheClass) {
   std::string expected;
   for (const char* d : drawings) expected += d;
   EXPECT_EQ(text, expected);
+}
+
+// A console that takes no escape sequences (Windows 7's) would print
+// "\033[K" as "←[K": each drawing is padded with blanks instead, over as many
+// characters as the last drawing showed, so that nothing of a longer status
+// stays at the line's end.
+TEST(ConsoleView, WithoutTheClearingEscapeTheBarLineIsPaddedOverTheLastOne) {
+  const std::string text = Written(
+      true,
+      [](ConsoleView& view) {
+        view.SetProgressMax(4);
+        view.SetStatusText("معالجة الفوج التربوي 4م1");
+        view.StepProgress();
+        view.SetProgressPosition(0);
+        view.SetStatusText("انتهت العملية");
+      },
+      false);
+  EXPECT_EQ(text.find('\033'), std::string::npos) << text;
+  const std::string first = "[..............................] 0/4  معالجة الفوج التربوي 4م1";
+  const std::string second = "[#######.......................] 1/4  معالجة الفوج التربوي 4م1";
+  const std::string last = "[#######.......................] 1/4  انتهت العملية";
+  // "معالجة الفوج التربوي 4م1" is 24 characters, "انتهت العملية" 13.
+  EXPECT_EQ(text, "\r" + first + "\r" + second + "\r" + last + std::string(24 - 13, ' ') + "\n");
 }
 
 TEST(ConsoleView, MessagesPrintCaptionMainTextAndHint) {

@@ -28,7 +28,8 @@ namespace eleve {
 namespace {
 
 const char* const kSecret = "pw-never-shown-7731";
-const std::string kShortReportTitle = "ما يحتاج إلى تصحيح في هذا النقل (التفاصيل: --check):\n";
+// The option between the isolates LRI and PDI, as every Latin run of the report.
+const std::string kShortReportTitle = "ما يحتاج إلى تصحيح في هذا النقل (التفاصيل: \u2066--check\u2069):\n";
 
 const std::map<std::string, std::string> kEnvironment = {
     {"LC_ALL", "C.UTF-8"}, {"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", kSecret}};

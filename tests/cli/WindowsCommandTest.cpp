@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -186,28 +187,39 @@ TEST(WindowsCommand, CtrlCStopsTheRunAndLeavesTheTableAsItWas) {
   EXPECT_TRUE(FileBytes(target) == before) << "the student table was changed";
 }
 
-// The table is open in another program that shares it with nobody (the
-// orientation program, say): the start request cannot use it and says so,
-// for a run and for a check alike, and the table is left as it was.
+// The table is open in another program, that shares it with nobody or, as
+// the orientation program's engine does, with readers and writers: the
+// start request cannot use it and says so at once, before the source is
+// read, for a run and for a check alike; the line after message C names the
+// file, and the folder is left as it was.
 TEST(WindowsCommand, ATableHeldOpenElsewhereGivesMessageC) {
-  for (const bool check : {false, true}) {
-    SCOPED_TRACE(check ? "--check" : "run");
-    School school;
-    const std::string before = FileBytes(school.target);
-    ChildResult result;
-    {
-      const HANDLE held = CreateFileW(platform::PathFromUtf8(school.target).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-      ASSERT_NE(held, INVALID_HANDLE_VALUE);
-      std::vector<std::string> arguments = {"--source", school.source, "--target", school.target};
-      if (check) arguments.push_back("--check");
-      result = RunCommand(arguments);
-      CloseHandle(held);
+  for (const DWORD sharing : {DWORD{0}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+    for (const bool check : {false, true}) {
+      SCOPED_TRACE(std::string(check ? "--check" : "run") + (sharing == 0 ? ", shared with nobody" : ", shared"));
+      School school;
+      const std::string before = FileBytes(school.target);
+      const auto folder = std::filesystem::path(platform::PathFromUtf8(school.target)).parent_path();
+      const auto filesBefore = std::distance(std::filesystem::directory_iterator(folder), {});
+      ChildResult result;
+      {
+        const HANDLE held = CreateFileW(platform::PathFromUtf8(school.target).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                        sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        std::vector<std::string> arguments = {"--source", school.source, "--target", school.target};
+        if (check) arguments.push_back("--check");
+        result = RunCommand(arguments);
+        CloseHandle(held);
+      }
+      EXPECT_EQ(result.exitCode, 2);
+      const std::string err = WithoutCarriageReturns(result.err);
+      EXPECT_EQ(err.rfind(MessageLines(kMessageC), 0), 0u) << err;
+      const std::string after = err.substr(std::min(err.size(), MessageLines(kMessageC).size()));
+      EXPECT_EQ(after.rfind("الملف " + school.target + " مفتوح في برنامج آخر", 0), 0u) << err;
+      EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 1) << err;
+      EXPECT_EQ(result.out, "");
+      EXPECT_TRUE(FileBytes(school.target) == before) << "the student table was changed";
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), filesBefore) << "a file was left";
     }
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(WithoutCarriageReturns(result.err), MessageLines(kMessageC));
-    EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(FileBytes(school.target) == before) << "the student table was changed";
   }
 }
 

@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
+#include "platform/Console.h"
 #include "platform/FileSystem.h"
 #include "platform/windows/WideText.h"
 
@@ -136,6 +142,36 @@ TEST(WindowsConsole, TheUsageTextReachesTheConsoleAsArabicCharacters) {
   const std::wstring usage = platform::WideFromUtf8(UsageText());
   EXPECT_NE(WithoutBlanks(screen).find(WithoutBlanks(usage)), std::wstring::npos)
       << platform::Utf8FromWide(screen);
+}
+
+// A console that refuses virtual-terminal processing (Windows 7's) does not
+// clear to the line's end: the command then pads its bar line. The refusal
+// is the console's answer to the mode asked for, given here by a setter of
+// the test's own; a file is no console at all.
+TEST(WindowsConsole, AConsoleThatRefusesEscapesDoesNotClearToTheLineEnd) {
+  VisitedConsole console;
+  // The console's screen as a stream, opened for reading too: the console's
+  // mode can only be read through such a handle.
+  const HANDLE handle = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  std::FILE* screen = _fdopen(_open_osfhandle(reinterpret_cast<intptr_t>(handle), 0), "w");
+  ASSERT_NE(screen, nullptr);
+  DWORD mode = 0;
+  ASSERT_TRUE(GetConsoleMode(handle, &mode));
+  SetConsoleMode(handle, mode & ~DWORD{ENABLE_VIRTUAL_TERMINAL_PROCESSING});
+  static unsigned long asked = 0;
+  asked = 0;
+  EXPECT_FALSE(platform::ClearsLineEnd(screen, [](void*, unsigned long wanted) {
+    asked = wanted;
+    return false;
+  }));
+  EXPECT_NE(asked & ENABLE_VIRTUAL_TERMINAL_PROCESSING, 0u);
+  EXPECT_TRUE(platform::ClearsLineEnd(screen, [](void*, unsigned long) { return true; }));
+  std::fclose(screen);
+
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
+  EXPECT_FALSE(platform::ClearsLineEnd(file.get(), [](void*, unsigned long) { return true; }));
 }
 
 }  // namespace

@@ -74,6 +74,11 @@ TEST(LevelReport, ACheckReportsEveryNearMissOfTheSchoolAndWritesNothing) {
   ASSERT_NE(arabic, nullptr);
   EXPECT_EQ(arabic->usedAs, 4);
   EXPECT_EQ(arabic->places, (std::vector<std::string>{"BACBEFM1", "4م1 MA3"}));
+  // In the text each Latin run stands between the isolates LRI and PDI, so
+  // that a right-to-left line reads in its written order.
+  EXPECT_NE(ReportText(report).find("\n  «اللغة العربية»: المادة 4 [\u2066BACBEFM1\u2069، 4م1 \u2066MA3\u2069]\n"),
+            std::string::npos)
+      << ReportText(report);
 
   // Exam slots: slot 10 names a subject without an exam column.
   ASSERT_EQ(report.examSlots.size(), 12u);
@@ -148,5 +153,32 @@ TEST(LevelReport, ACleanSchoolReportsNothingToFix) {
 }
 
 }  // namespace
+
+// Latin runs of every kind in a right-to-left line: a column name, a quoted
+// value, an English message with its own quotes, a name with accented
+// letters, each isolated whole; digits and Arabic stay outside.
+TEST(ReportText, IsolatesEachLatinRunWhole) {
+  LevelReport report;
+  report.written = true;
+  LevelReport::Refusal refusal;
+  refusal.column = "date_nais";
+  refusal.dropped = true;
+  refusal.students = 1;
+  refusal.firstStudent = "123450001 Hélène";
+  refusal.firstValue = "x";
+  refusal.message = "Cannot convert 'x' to a date.";
+  report.refusals.push_back(refusal);
+  report.skippedIdmats = {17};
+  report.trimesterRowsSkipped = 1;
+  const std::string text = ReportText(report);
+  const std::string lri = "\u2066";
+  const std::string pdi = "\u2069";
+  for (const std::string& line :
+       {"  " + lri + "date_nais" + pdi + ": لا يقبل «" + lri + "x" + pdi + "» (" + lri + "Cannot convert 'x' to a date" + pdi +
+            ".)؛ 1 تلميذ، أولهم 123450001 " + lri + "Hélène" + pdi + "؛ تُترك القيمة ويُكتب التلميذ\n",
+        "  " + lri + "IDMAT 17" + pdi + "\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(text.find("←"), std::string::npos);
+}
 
 }  // namespace eleve

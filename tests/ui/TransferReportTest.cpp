@@ -129,16 +129,17 @@ TEST_F(TransferReportTest, ARunOverTheNearMissSchoolOpensTheWholeReportWithEachF
       {"counts", "التلاميذ: 26 محسوبون، 25 مدرجون في 2 فوجا"},
       {"names to fix", "- أسماء مواد غير معروفة: 2"},
       {"name off by a blank, with its hint",
-       "  «التربية  البدنية» ← غير معروف؛ الأقرب: «التربية البدنية» (المادة 10)"},
+       "  «التربية  البدنية»: غير معروف؛ الأقرب: «التربية البدنية» (المادة 10)"},
       {"name off by an alef form, with its hint",
-       "  «الاجتماعيات» ← غير معروف؛ الأقرب: «الإجتماعيات» (المادة 5)"},
+       "  «الاجتماعيات»: غير معروف؛ الأقرب: «الإجتماعيات» (المادة 5)"},
       {"texts cut", "- نصوص مقطوعة أو فقدت حروفا: 23"},
-      {"a text cut", "  " + student1 + " — nom: «" + kLongName + "» يُحفظ «"},
+      // Each Latin run between the isolates LRI and PDI.
+      {"a text cut", "  " + student1 + " — \u2066nom\u2069: «" + kLongName + "» يُحفظ «"},
       {"counted twice", "- تلاميذ محسوبون مرتين (سطرا توجيه): 1"},
-      {"the student counted twice", "  123450003 طالب2 Hélène (المعرف 2): 2 مرات"},
+      {"the student counted twice", "  123450003 طالب2 \u2066Hélène\u2069 (المعرف 2): 2 مرات"},
       {"not listed", "- تلاميذ محسوبون غير مدرجين في أي فوج: 1"},
       {"class without students", "  4م2"},
-      {"trimester row", "  IDMAT 17"},
+      {"trimester row", "  \u2066IDMAT 17\u2069"},
   };
   const QStringList lines = text.split(QLatin1Char('\n'));
   for (const auto& f : findings) {
@@ -159,7 +160,8 @@ TEST_F(TransferReportTest, ARunOverTheNearMissSchoolOpensTheWholeReportWithEachF
   int latinLines = 0;
   for (QTextBlock block = report->MemReport->document()->begin(); block.isValid(); block = block.next()) {
     EXPECT_EQ(block.textDirection(), Qt::RightToLeft) << block.text().toStdString();
-    if (block.text().startsWith(QStringLiteral("  BACBEFM"))) ++latinLines;
+    // The Latin run between the isolates LRI and PDI.
+    if (block.text().startsWith(U("  \u2066BACBEFM"))) ++latinLines;
     // Each line laid out stands against the right edge of the box.
     const QTextLayout* layout = block.layout();
     if (layout == nullptr || layout->lineCount() == 0 || block.text().isEmpty()) continue;
@@ -264,7 +266,7 @@ TEST_F(TransferReportTest, AFailureThatStoppedTheRunOpensTheReportAfterTheErrorB
   EXPECT_TRUE(report->isVisible());
   const QString text = report->MemReport->toPlainText();
   EXPECT_EQ(LinesWith(text, U("- أعمدة ناقصة أو لا تقبل قيمتها: 1")), 1) << text.toStdString();
-  EXPECT_EQ(LinesWith(text, U("  prof_m: العمود غير موجود في الجدول؛ 1 تلميذ")), 1)
+  EXPECT_EQ(LinesWith(text, U("  \u2066prof_m\u2069: العمود غير موجود في الجدول؛ 1 تلميذ")), 1)
       << text.toStdString();
 }
 

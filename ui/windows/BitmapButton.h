@@ -25,6 +25,7 @@ class BitmapButton {
   static BitmapButton* FromHandle(HWND hwnd);
 
  private:
+  // Calls only system functions, which throw nothing.
   static LRESULT CALLBACK Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                    DWORD_PTR self);
 

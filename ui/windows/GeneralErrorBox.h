@@ -13,8 +13,10 @@ namespace eleve::win {
 std::string ApplicationTitle(const std::wstring& programFileName);
 
 // Shows the general error box for failure, modal to the active window, and
-// returns once the user has pressed OK.
-void ShowGeneralError(std::exception_ptr failure);
+// returns once the user has pressed OK. Never throws: it is called from the
+// edges of procedures the system calls, which no exception may cross; when
+// the failure's own text cannot be made, a fixed text is shown.
+void ShowGeneralError(std::exception_ptr failure) noexcept;
 
 // Runs handler; a failure escaping it is shown in the general error box.
 template <class Handler>

@@ -6,6 +6,7 @@
 #include "ChildPlacement.h"
 #include "FormControls.h"
 #include "FormScale.h"
+#include "GeneralErrorBox.h"
 #include "MainForm.h"
 #include "WinHandles.h"
 
@@ -72,7 +73,18 @@ void PathBox::PaintFlatFrame() const {
 
 LRESULT CALLBACK PathBox::Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                    DWORD_PTR self) {
-  const auto* box = reinterpret_cast<const PathBox*>(self);
+  // No exception crosses the system's frames (a 32-bit program could not
+  // unwind through them): a failure here, a browse dialog's say, is shown
+  // in the general error box and the box goes on.
+  try {
+    return Handle(hwnd, message, wParam, lParam, reinterpret_cast<const PathBox*>(self));
+  } catch (...) {
+    ShowGeneralError(std::current_exception());
+    return 0;
+  }
+}
+
+LRESULT PathBox::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const PathBox* box) {
   switch (message) {
     case WM_SIZE: {
       const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);

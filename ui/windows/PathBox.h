@@ -28,6 +28,8 @@ class PathBox {
  private:
   static LRESULT CALLBACK Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                    DWORD_PTR self);
+  // What Subclass does, free to throw: Subclass shows a failure.
+  static LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const PathBox* box);
   void PlaceButton() const;
   void DrawButton(const DRAWITEMSTRUCT& item) const;
   void PaintFlatFrame() const;

@@ -8,6 +8,7 @@
 
 #include "common/AsciiCase.h"
 #include "common/DataError.h"
+#include "paradox/internal/FamilyHold.h"
 #include "paradox/internal/ParadoxFile.h"
 #include "paradox/internal/TableFamily.h"
 #include "paradox/ParadoxFormat.h"
@@ -351,6 +352,13 @@ void CommitFamily(const std::string& tablePath, const std::function<void()>& rel
   }
   if (renames.empty() || !SameIgnoringAsciiCase(renames.front().from, NameOf(platform::PathFromUtf8(newTable))))
     throw DataError("The table " + newTable + " is missing");
+  // The old files are held against other programs from before the record to
+  // the last rename: one another program has open stops it all here.
+  auto held = HoldFamilyForRenames(tablePath, releaseOld);
+  const auto release = [&releaseOld, &held] {
+    releaseOld();
+    held->ReleaseAll();
+  };
   // The new family, and the names it was made under, on the disk before a
   // record can call for them.
   FlushTableFamily(newTable);
@@ -370,9 +378,13 @@ void CommitFamily(const std::string& tablePath, const std::function<void()>& rel
   try {
     // The table about to be replaced, kept whole and on the disk in the
     // previous generation's place before the first rename; until then the
-    // next start keeps it anew.
+    // next start keeps it anew. Keeping it reads the old files, which the
+    // holds keep every other open out of: they let go meanwhile and are
+    // taken again, and one held elsewhere by then still renames nothing.
+    held->ReleaseAll();
     KeepPreviousGeneration(tablePath);
-    PutInPlace(Beside(tablePath, renames.front().from), tablePath, releaseOld);
+    held = HoldFamilyForRenames(tablePath, releaseOld);
+    PutInPlace(Beside(tablePath, renames.front().from), tablePath, release);
   } catch (...) {
     // Nothing was put in place: the record goes, the old table stays.
     try {
@@ -385,7 +397,7 @@ void CommitFamily(const std::string& tablePath, const std::function<void()>& rel
   // The renames follow one another with no flush between them, so that a
   // reader meets a family of old and new files for as short a time as can
   // be; the folder is flushed once they are all done, before the record goes.
-  RenameAll(tablePath, renames, 1, releaseOld);
+  RenameAll(tablePath, renames, 1, release);
   FlushTableFolder(folder);
   RemoveMembersNotReplaced(tablePath, renames);
   RemoveTableFile(recordPath);
@@ -476,7 +488,11 @@ bool SettleReplacement(const std::string& tablePath, const std::function<void()>
   // and it is kept now.
   if (!PreviousKeptFor(tablePath, Beside(tablePath, renames.front().from))) KeepPreviousGeneration(tablePath);
   // A file whose new name is gone was put in place before the stop.
-  RenameAll(tablePath, renames, 0, releaseOld);
+  const auto held = HoldFamilyForRenames(tablePath, releaseOld);
+  RenameAll(tablePath, renames, 0, [&releaseOld, &held] {
+    releaseOld();
+    held->ReleaseAll();
+  });
   FlushTableFolder(Folder(tablePath));
   RemoveMembersNotReplaced(tablePath, renames);
   RemoveTableFile(recordPath);

@@ -320,15 +320,28 @@ TEST_F(WindowsWindowTest, MessagesAToDAppearInTheDialogWithTheirTextsAndMoveTheF
   const struct {
     std::string target, source, message;
     HWND focus;  // after the message
+    bool held = false;  // the table open elsewhere, shared for reading and writing
   } cases[] = {
       {"", missing, kMessageA, form.EdtOrient->Handle()},
       {dir.File("none.db"), missing, kMessageA, form.EdtOrient->Handle()},
       {target, missing, kMessageB, form.EdtPed->Handle()},
       {notATable, notADatabase, kMessageC, form.EdtOrient->Handle()},
       {target, notADatabase, kMessageD, form.RzBitBtn1->Handle()},
+      // Before the source is looked at: message C, not D.
+      {target, notADatabase, kMessageC, form.EdtOrient->Handle(), true},
   };
   for (const auto& c : cases) {
     UsePaths(c.source, c.target);
+    // As the orientation program holds its table while it runs.
+    struct Hold {
+      HANDLE handle;
+      ~Hold() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+      }
+    } hold{c.held ? CreateFileW(platform::WideFromUtf8(c.target).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr)
+                  : INVALID_HANDLE_VALUE};
+    if (c.held) ASSERT_NE(hold.handle, INVALID_HANDLE_VALUE);
     SetFocus(form.RzBitBtn1->Handle());
     std::vector<std::string> shown;
     bool escapeTried = false;
@@ -390,7 +403,7 @@ TEST_F(WindowsWindowTest, ASchoolWithUnrecognisedSubjectNamesOpensTheReportWindo
     if (c != '\r') withoutReturns += c;
   EXPECT_EQ(withoutReturns, report.Text());
   for (const std::string line : {std::string("- أسماء مواد غير معروفة: 2"),
-                                 std::string("  «التربية  البدنية» ← غير معروف؛ الأقرب: «التربية البدنية» (المادة 10)")})
+                                 std::string("  «التربية  البدنية»: غير معروف؛ الأقرب: «التربية البدنية» (المادة 10)")})
     EXPECT_NE(report.Text().find("\n" + line), std::string::npos) << line << "\n" << report.Text();
   EXPECT_TRUE(GetWindowLongPtrW(report.MemReport, GWL_STYLE) & ES_READONLY);
 
