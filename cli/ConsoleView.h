@@ -48,6 +48,11 @@ class ConsoleView : public RunView {
   void ClientLibraryMissing(const std::string& tried) override;
   void SourceEngineBlocked(const std::string& lockFolder) override;
   void TargetFolderNotWritable(const std::string& folder) override;
+  // When standard input is a terminal, asks once for the password there,
+  // without echo; otherwise none. Nothing typed is ever remembered.
+  std::optional<SourceLogin> AskSourceLogin(const std::string& userName, bool again) override;
+  // Adds the line that says where the user name and password come from.
+  void SourceLoginRefused() override;
 
   bool MessageShown() const { return messageShown_; }
   // Ends a bar line that is still open, so what follows starts on its own line.

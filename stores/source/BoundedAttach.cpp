@@ -29,13 +29,14 @@ struct AttachOutcome {
 }  // namespace
 
 FirebirdAttachment AttachWithin(const std::shared_ptr<const FirebirdClient>& client, const std::string& path,
-                                const std::string& extraItems, std::chrono::milliseconds limit) {
+                                const std::string& extraItems, std::chrono::milliseconds limit,
+                                const std::optional<SourceLogin>& login) {
   auto outcome = std::make_shared<AttachOutcome>();
-  std::thread([outcome, client, path, extraItems] {
+  std::thread([outcome, client, path, extraItems, login] {
     std::optional<FirebirdAttachment> attachment;
     std::exception_ptr failure;
     try {
-      attachment.emplace(FirebirdAttach(client, path, extraItems));
+      attachment.emplace(FirebirdAttach(client, path, extraItems, login ? &*login : nullptr));
     } catch (...) {
       failure = std::current_exception();
     }

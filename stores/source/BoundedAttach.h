@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/DataError.h"
@@ -24,8 +25,9 @@ class EngineBlocked : public DataError {
 
 // FirebirdAttach on a thread of its own, waited for at most limit; then
 // EngineBlocked. The abandoned attach ends on its thread whenever the engine
-// lets it, and detaches whatever it got there.
+// lets it, and detaches whatever it got there. `login` as FirebirdAttach's.
 FirebirdAttachment AttachWithin(const std::shared_ptr<const FirebirdClient>& client, const std::string& path,
-                                const std::string& extraItems, std::chrono::milliseconds limit);
+                                const std::string& extraItems, std::chrono::milliseconds limit,
+                                const std::optional<SourceLogin>& login = std::nullopt);
 
 }  // namespace eleve

@@ -114,6 +114,18 @@ std::string FirebirdStatusText(const FirebirdApi& api, const ISC_STATUS* status)
   return text;
 }
 
+bool FirebirdLoginRefused(const ISC_STATUS* status) {
+  // Each entry is a type and its value; a C string with its length takes
+  // two values. Warnings follow the errors and are not why the call failed.
+  for (int at = 0; at + 1 < ISC_STATUS_LENGTH && status[at] != isc_arg_end;) {
+    const ISC_STATUS type = status[at];
+    if (type == isc_arg_warning) return false;
+    if (type == isc_arg_gds && status[at + 1] == isc_login) return true;
+    at += type == isc_arg_cstring ? 3 : 2;
+  }
+  return false;
+}
+
 void FirebirdStatus::Check(std::string_view context) {
   if (!Failed()) return;
   std::string text = std::string(context) + ": " + Message();
@@ -149,16 +161,14 @@ void FirebirdCommit(FirebirdTransaction& transaction) {
 
 // --- attaching -------------------------------------------------------------
 
-// The user name and password go to the client as the environment holds
-// them, the bytes the client's own tools read from the same variables.
-std::string FirebirdUserName() {
-  const char* user = std::getenv("ISC_USER");
-  return user != nullptr && *user != '\0' ? user : "SYSDBA";
-}
-
-std::string FirebirdLoginBlock() {
+std::string FirebirdLoginBlock(const SourceLogin* login) {
   std::string block;
   block.push_back(static_cast<char>(isc_dpb_version1));
+  if (login != nullptr) {
+    AppendItem(block, isc_dpb_user_name, login->user);
+    AppendItem(block, isc_dpb_password, login->password);
+    return block;
+  }
   const char* password = std::getenv("ISC_PASSWORD");
   AppendItem(block, isc_dpb_user_name, FirebirdUserName());
   AppendItem(block, isc_dpb_password, password != nullptr ? password : "");
@@ -180,14 +190,14 @@ enum class AttachMode { kAttach, kCreate };
 // A parameter block that holds the password: zeroed when it goes, however it goes.
 struct WipedBlock {
   std::string bytes;
-  ~WipedBlock() { std::fill(bytes.begin(), bytes.end(), '\0'); }
+  ~WipedBlock() { WipeText(bytes); }
 };
 
 FirebirdAttachment Connect(const std::shared_ptr<const FirebirdClient>& client, const std::string& path,
-                           std::string_view extraItems, AttachMode mode) {
+                           std::string_view extraItems, AttachMode mode, const SourceLogin* login) {
   const std::string context =
       (mode == AttachMode::kAttach ? "Cannot open the database " : "Cannot create the database ") + path;
-  WipedBlock block{FirebirdLoginBlock()};
+  WipedBlock block{FirebirdLoginBlock(login)};
   block.bytes.append(extraItems);
   if (block.bytes.size() > SHRT_MAX) throw DataError(context + ": the connection settings are too long");
   FirebirdStatus status(*client);
@@ -209,6 +219,7 @@ FirebirdAttachment Connect(const std::shared_ptr<const FirebirdClient>& client, 
                                    block.bytes.data(), 0);
     }
   }
+  if (status.Failed() && FirebirdLoginRefused(status.get())) throw LoginRefused(context + ": " + status.Message());
   status.Check(context);
   return FirebirdAttachment(client, handle);
 }
@@ -216,13 +227,13 @@ FirebirdAttachment Connect(const std::shared_ptr<const FirebirdClient>& client, 
 }  // namespace
 
 FirebirdAttachment FirebirdAttach(const std::shared_ptr<const FirebirdClient>& client, const std::string& path,
-                                  std::string_view extraItems) {
-  return Connect(client, path, extraItems, AttachMode::kAttach);
+                                  std::string_view extraItems, const SourceLogin* login) {
+  return Connect(client, path, extraItems, AttachMode::kAttach, login);
 }
 
 FirebirdAttachment FirebirdCreate(const std::shared_ptr<const FirebirdClient>& client, const std::string& path,
                                   std::string_view extraItems) {
-  return Connect(client, path, extraItems, AttachMode::kCreate);
+  return Connect(client, path, extraItems, AttachMode::kCreate, nullptr);
 }
 
 }  // namespace eleve
