@@ -16,6 +16,7 @@ packages=(
   locales-all
   xvfb x11-apps imagemagick xauth
   librsvg2-bin desktop-file-utils
+  chromium
 )
 
 source "$(dirname "$0")/packages.sh"

@@ -15,6 +15,8 @@ export PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
 build=$(realpath -m "${1:-build}")
 
 fail() { echo "package-test: $*" >&2; exit 1; }
+# The pictures the administrator's guide shows (../screenshots/NAME.png).
+guide_pictures() { grep -o 'src="\.\./screenshots/[^"]*"' docs/guide/index.html | sed 's|.*/||; s|"$||' | sort -u; }
 
 cmake -S . -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j"$(nproc)" --target eleve-transfer eleve-transfer-cli eleve-sample eleve-show program_icons
@@ -54,6 +56,8 @@ cat "$work/files"
   echo /usr/share/icons/hicolor/scalable/apps/eleve-transfer.svg
   for side in 16 22 24 32 48 64 128 256; do echo "/usr/share/icons/hicolor/${side}x${side}/apps/eleve-transfer.png"; done
   for doc in README.md LICENSE copyright; do echo "/usr/share/doc/eleve-transfer/$doc"; done
+  echo /usr/share/doc/eleve-transfer/guide/index.html
+  guide_pictures | sed 's|^|/usr/share/doc/eleve-transfer/screenshots/|'
 } | sort >"$work/expected"
 diff -u "$work/expected" "$work/files" || fail "the file list differs from the expected one (- expected, + packaged)"
 
@@ -80,6 +84,15 @@ done
 rsvg-convert --width 64 --height 64 --output "$work/svg-check.png" \
   "$root/usr/share/icons/hicolor/scalable/apps/eleve-transfer.svg" || fail "the scalable icon does not render"
 echo "desktop entry valid; icons are images of their sizes"
+
+echo "-- the administrator's guide"
+guide=$root/usr/share/doc/eleve-transfer/guide/index.html
+cmp -s "$guide" docs/guide/index.html || fail "the installed guide is not docs/guide/index.html"
+for picture in $(guide_pictures); do
+  cmp -s "$(dirname "$guide")/../screenshots/$picture" "docs/screenshots/$picture" ||
+    fail "the guide's picture $picture is not installed where the guide looks for it"
+done
+echo "guide/index.html and its $(guide_pictures | wc -l) pictures in /usr/share/doc/eleve-transfer"
 
 echo "-- no build or source paths in the programs"
 for program in "$root"/usr/bin/*; do

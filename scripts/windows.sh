@@ -80,12 +80,13 @@ for program in "${programs[@]}"; do
 done
 
 # What the shipped installer holds, as 7-Zip reads its archive (it cannot run
-# where wine has no 32-bit part): these very programs, the README, the licence
-# and the uninstaller, and nothing else; no client library.
+# where wine has no 32-bit part): these very programs, the guide and its
+# pictures, the licence and the uninstaller, and nothing else; no client library.
 contents=build-windows/installer-contents
 rm -rf "$contents"
 7zz x -o"$contents" build-windows/eleve-transfer-setup.exe >/dev/null
-expected=$({ printf '%s.exe\n' "${programs[@]}"; printf '%s\n' README.md LICENSE.txt uninstall.exe; } | sort)
+expected=$({ printf '%s.exe\n' "${programs[@]}"; printf '%s\n' guide/index.html LICENSE.txt uninstall.exe
+             grep -o 'src="\.\./screenshots/[^"]*"' docs/guide/index.html | sed 's|^src="\.\./||; s|"$||'; } | sort -u)
 # shellcheck disable=SC2016  # $PLUGINSDIR is NSIS's folder name, as it stands
 found=$(cd "$contents" && find . -path './$PLUGINSDIR' -prune -o -type f -printf '%P\n' | sort)
 if [ "$found" != "$expected" ]; then

@@ -1,7 +1,7 @@
-; The Windows installer: puts the programs, the README and the licence under
-; Program Files, a Start-menu entry for the window program, and an
-; uninstaller registered in the system's list of programs. Arabic, right to
-; left; /S installs or uninstalls silently. The database client library is
+; The Windows installer: puts the programs, the administrator's guide and the
+; licence under Program Files, Start-menu entries for the window program and
+; the guide, and an uninstaller registered in the system's list of programs.
+; Arabic, right to left; /S installs or uninstalls silently. The database client library is
 ; not installed: the school's own is used.
 ;
 ; Built by packaging/windows/CMakeLists.txt, which defines:
@@ -11,9 +11,10 @@
 ;   ELEVE_OUTFILE        the setup program to write
 ;   ELEVE_ICON           program.ico
 ;   ELEVE_LICENSE        LICENSE
-;   ELEVE_README         README.md
 ;   ELEVE_PROGRAMS       programs.nsh: the macros that install and remove the
 ;                        programs built
+;   ELEVE_GUIDE          guide.nsh: the macros that install and remove the guide
+;                        (guide\index.html) and its pictures (screenshots\)
 ;   ELEVE_WINDOW_PROGRAM the window program's file name, when it is built
 
 Unicode true
@@ -23,8 +24,10 @@ SetCompressor /SOLID lzma
 !include MUI2.nsh
 !include FileFunc.nsh
 !include ${ELEVE_PROGRAMS}
+!include ${ELEVE_GUIDE}
 
 !define ELEVE_NAME "نقل المعطيات"
+!define ELEVE_GUIDE_NAME "دليل الاستعمال"
 !define ELEVE_PUBLISHER "the eleve-transfer authors"
 !define ELEVE_UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\eleve-transfer"
 
@@ -65,6 +68,9 @@ VIAddVersionKey /LANG=0 ProductVersion ${ELEVE_VERSION}
 !ifdef ELEVE_WINDOW_PROGRAM
   !define MUI_FINISHPAGE_RUN "$INSTDIR\${ELEVE_WINDOW_PROGRAM}"
 !endif
+; The last page offers to open the guide in the default browser.
+!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\guide\index.html"
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "افتح ${ELEVE_GUIDE_NAME}"
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -85,9 +91,12 @@ FunctionEnd
 Section "install"
   SetOutPath "$INSTDIR"
   !insertmacro EleveInstallPrograms
-  File "/oname=README.md" "${ELEVE_README}"
   File "/oname=LICENSE.txt" "${ELEVE_LICENSE}"
+  !insertmacro EleveInstallGuide
   WriteUninstaller "$INSTDIR\uninstall.exe"
+  CreateShortcut "$SMPROGRAMS\${ELEVE_GUIDE_NAME}.lnk" "$INSTDIR\guide\index.html"
+  ; An earlier version installed the developers' README.
+  Delete "$INSTDIR\README.md"
 
 !ifdef ELEVE_WINDOW_PROGRAM
   CreateShortcut "$SMPROGRAMS\${ELEVE_NAME}.lnk" "$INSTDIR\${ELEVE_WINDOW_PROGRAM}" "" \
@@ -112,10 +121,12 @@ SectionEnd
 
 Section "uninstall"
   !insertmacro EleveRemovePrograms
+  !insertmacro EleveRemoveGuide
   Delete "$INSTDIR\README.md"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${ELEVE_NAME}.lnk"
+  Delete "$SMPROGRAMS\${ELEVE_GUIDE_NAME}.lnk"
   DeleteRegKey HKLM "${ELEVE_UNINSTALL_KEY}"
 SectionEnd

@@ -42,6 +42,13 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\eleve-transfer'
 windows_dir='C:\Program Files\eleve-transfer'
 dir="$WINEPREFIX/drive_c/Program Files/eleve-transfer"
 shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$name.lnk"
+guide_name="دليل الاستعمال"
+guide_shortcut="$(dirname "$shortcut")/$guide_name.lnk"
+# The administrator's guide and the pictures it shows, in the layout it links
+# them in (../screenshots/NAME.png).
+guide_pictures=$(grep -o 'src="\.\./screenshots/[^"]*"' "$source_dir/docs/guide/index.html" |
+                 sed 's|^src="\.\./||; s|"$||' | sort -u)
+[ -n "$guide_pictures" ] || fail "the guide shows no picture"
 
 # The uninstall entry's values, one "name=value" a line, in UTF-8 (reg export
 # writes UTF-16); empty when the key is missing.
@@ -53,22 +60,36 @@ uninstall_entry() {
 }
 
 # A run cut short earlier may have left an install behind.
-rm -rf "$dir" "$shortcut"
+rm -rf "$dir" "$shortcut" "$guide_shortcut"
 "$ELEVE_WINE" reg delete "$key" /f >/dev/null 2>&1 || true
 
 # Silent install.
 "$ELEVE_WINE" "$setup" /S || fail "the setup program exited with $?"
 
-# The programs, the README, the licence and the uninstaller, and nothing else:
-# no client library, which is the school's own.
-expected=$(printf '%s\n' "${programs[@]}" README.md LICENSE.txt uninstall.exe | sort)
+# The programs, the guide and its pictures, the licence and the uninstaller,
+# and nothing else: no client library, which is the school's own, and no
+# developers' README.
+expected=$(printf '%s\n' "${programs[@]}" guide guide/index.html screenshots $guide_pictures \
+             LICENSE.txt uninstall.exe | sort)
 [ -d "$dir" ] || fail "nothing installed in $windows_dir"
 found=$(cd "$dir" && find . -mindepth 1 -printf '%P\n' | sort)
 if [ "$found" != "$expected" ]; then
   fail "$windows_dir holds other files than it should:"$'\n'"$(diff <(echo "$expected") <(echo "$found"))"
 fi
 cmp -s "$dir/LICENSE.txt" "$source_dir/LICENSE" || fail "the installed licence is not LICENSE"
-echo "installer-test: $windows_dir holds ${programs[*]} README.md LICENSE.txt uninstall.exe"
+cmp -s "$dir/guide/index.html" "$source_dir/docs/guide/index.html" || fail "the installed guide is not docs/guide/index.html"
+for picture in $guide_pictures; do
+  cmp -s "$dir/$picture" "$source_dir/docs/$picture" || fail "the installed $picture is not docs/$picture"
+done
+echo "installer-test: $windows_dir holds ${programs[*]} guide/index.html," \
+     "$(wc -w <<<"$guide_pictures") pictures, LICENSE.txt uninstall.exe"
+
+# The guide's Start-menu entry opens the installed page.
+[ -f "$guide_shortcut" ] || fail "no Start-menu entry $guide_name.lnk"
+link=$(strings -a "$guide_shortcut"; strings -a -el "$guide_shortcut")
+grep -qxF "$windows_dir\\guide\\index.html" <<<"$link" ||
+  fail "the Start-menu entry $guide_name.lnk does not open $windows_dir\\guide\\index.html"
+echo "installer-test: the Start-menu entry $guide_name.lnk opens guide\\index.html"
 
 # The installed headless command runs from its new place.
 answer=$("$ELEVE_WINE" "$dir/eleve-transfer-cli.exe" --version 2>&1 | tr -d '\r')
@@ -118,8 +139,9 @@ for _ in $(seq 1 240); do
 done
 [ ! -e "$dir" ] || fail "$windows_dir is still there after the uninstall: $(find "$dir" -mindepth 1 -printf '%P ')"
 [ ! -e "$shortcut" ] || fail "the Start-menu entry is still there after the uninstall"
+[ ! -e "$guide_shortcut" ] || fail "the guide's Start-menu entry is still there after the uninstall"
 [ -z "$(uninstall_entry)" ] || fail "the uninstall entry is still there after the uninstall"
-echo "installer-test: uninstalled: no folder, no Start-menu entry, no uninstall entry"
+echo "installer-test: uninstalled: no folder, no Start-menu entries, no uninstall entry"
 
 if [ -z "$window" ]; then
   echo "installer-test: no window program in this build: its Start-menu entry and window were not checked" >&2
