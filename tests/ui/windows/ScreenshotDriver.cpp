@@ -144,6 +144,11 @@ int Run(const std::string& folder) {
 
     // The login dialog as it opens when the server refuses the login, with a
     // password typed (masked) and the remember box offered.
+    // The first main window's end asked the program to end: not this one,
+    // whose dialog would otherwise close as soon as it opened.
+    MSG ended{};
+    while (PeekMessageW(&ended, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     LoginDialog login(form.Handle(), true);
     bool shown = false;
     {
