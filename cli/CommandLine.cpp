@@ -30,6 +30,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       line.json = true;
       continue;
     }
+    if (argument == "--restore-previous") {
+      line.restorePrevious = true;
+      continue;
+    }
     if (argument == "--version") {
       line.version = true;
       continue;
@@ -63,6 +67,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
 
 std::string UsageText() {
   return "الاستعمال: eleve-transfer-cli [--source PATH] [--target PATH] [--school-code CODE] [--check] [--json]\n"
+         "       eleve-transfer-cli --restore-previous [--target PATH]\n"
          "ينقل تلاميذ المستوى من قاعدة بيانات التسيير التربوي إلى جدول التلاميذ ELEVE.DB\n"
          "لبرنامج تسيير التوجيه، كما يفعل زر البدء في النافذة.\n"
          "\n"
@@ -71,6 +76,8 @@ std::string UsageText() {
          "  --school-code CODE  رمز المؤسسة، 15 حرفا على الأكثر (الافتراضي 00000)\n"
          "  --check             يقرأ المستوى كله ويعرض ما لن يُنقل كما ينبغي، دون أن يكتب شيئا\n"
          "  --json              يعرض التقرير بصيغة JSON على المخرج القياسي\n"
+         "  --restore-previous  يُرجع الجدول الذي حفظه آخر نقل بجانب الجدول (ELEVE.eleve-transfer-previous.DB)\n"
+         "                      ويحفظ الجدول الحالي مكانه، فإعادة الأمر تُرجع الجدول الحالي\n"
          "  --help              يعرض هذا النص\n"
          "  --version           يعرض رقم الإصدار\n"
          "\n"

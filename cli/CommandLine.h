@@ -1,7 +1,7 @@
 #pragma once
 // The headless command's arguments: one option for each box of the window,
-// defaulting to the box's initial text, plus --check, --json, --help and
-// --version.
+// defaulting to the box's initial text, plus --check, --json,
+// --restore-previous, --help and --version.
 
 #include <optional>
 #include <string>
@@ -15,6 +15,7 @@ struct CommandLine {
   std::string schoolCode = "00000";  // already cut to the box's 15 characters
   bool check = false;  // read the whole level and report, writing nothing
   bool json = false;   // the report as JSON on standard output
+  bool restorePrevious = false;  // exchange the table and its previous generation
   bool help = false;
   bool version = false;
 };

@@ -93,6 +93,11 @@ void ConsoleView::SourceEngineBlocked(const std::string& lockFolder) {
         " ولا يجيب: قد تحجزها عملية أوقفت أو علقت. أغلق كل برنامج يستعمل المحرك، فإن بقي الانتظار فاحذف هذا المجلد\n");
 }
 
+void ConsoleView::SourceHeldElsewhere() {
+  Write("برنامج آخر يفتح قاعدة البيانات هذه الآن (نقل آخر أو خادم قاعدة البيانات)، فلم يكتب شيء: أعد النقل بعد أن "
+        "ينتهي\n");
+}
+
 void ConsoleView::TargetFolderNotWritable(const std::string& folder) {
   Write("لا أستطيع إنشاء ملف في المجلد " + folder +
         " حيث يكتب البرنامج الجدول الجديد قبل أن يضعه مكان القديم: امنح المستخدم حق الكتابة فيه\n");

@@ -47,6 +47,7 @@ class ConsoleView : public RunView {
   void SourceNotOpened() override;
   void ClientLibraryMissing(const std::string& tried) override;
   void SourceEngineBlocked(const std::string& lockFolder) override;
+  void SourceHeldElsewhere() override;
   void TargetFolderNotWritable(const std::string& folder) override;
   // When standard input is a terminal, asks once for the password there,
   // without echo; otherwise none. Nothing typed is ever remembered.

@@ -4,6 +4,8 @@
 // 64 wrong arguments, 130 stopped by a signal. --check reads the whole level
 // and prints the level report, writing nothing; a run prints the report's
 // short form on standard error; --json prints the report as JSON instead.
+// --restore-previous exchanges the table and the previous generation a run
+// kept beside it (0 done, 2 a message or no previous generation).
 
 #include <clocale>
 #include <atomic>
@@ -82,7 +84,8 @@ int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
   if (line.check) {
     const LevelReport report = watched.Report();
     platform::WriteText(stdout, line.json ? ReportJson(report) : ReportText(report));
-    return watched.Findings() ? kFindings : kFinished;
+    // Columns holding values the run does not write are shown, not faults.
+    return report.Clean() ? kFinished : kFindings;
   }
   if (!line.json) {
     platform::WriteText(stdout, "written=" + std::to_string(run.RecordsPosted()) +
@@ -90,6 +93,28 @@ int Transfer(const CommandLine& line, const std::atomic<bool>& stopRequested) {
   }
   PrintRunReport(line, watched.Report());
   return kFinished;
+}
+
+// --restore-previous: the table and its previous generation exchanged.
+int RestorePrevious(const CommandLine& line, const std::atomic<bool>& stopRequested) {
+  ConsoleView view(line, stopRequested, stderr, platform::IsTerminal(stderr));
+  TransferRun run(view);
+  const std::string previous = PreviousGenerationPath(line.target);
+  switch (run.RestorePrevious()) {
+    case TransferRun::Restore::Restored:
+      platform::WriteText(stdout, "أُرجع الجدول السابق إلى " + line.target + "؛ والجدول الذي كان مكانه محفوظ الآن في " +
+                                      previous + " (إعادة الأمر نفسه تُرجعه)\n");
+      return kFinished;
+    case TransferRun::Restore::NoPrevious:
+      platform::WriteText(stderr, "لا يوجد جدول سابق لإرجاعه: لم يحفظ أي نقل نسخة من " + line.target + " في " + previous +
+                                      "\nلم يتغير شيء\n");
+      return kStartMessage;
+    case TransferRun::Restore::Refused:
+      break;
+  }
+  platform::WriteText(stderr, "لم يُرجع الجدول السابق: الجدول " + line.target +
+                                  " مستعمل من برنامج آخر أو لا يمكن الكتابة فيه؛ لم يتغير شيء\n");
+  return kStartMessage;
 }
 
 }  // namespace
@@ -113,6 +138,7 @@ int Main(int argc, char** argv) {
     std::printf("eleve-transfer-cli %s\n", ELEVE_VERSION);
     return kFinished;
   }
+  if (line->restorePrevious) return RestorePrevious(*line, stopRequests.Requested());
   return Transfer(*line, stopRequests.Requested());
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 // What the database client needs from the system: before it loads, a lock
-// folder of the embedded engine's that this user can write (Windows needs
-// nothing there); while it opens a database, the path in the form it reads.
+// folder of the embedded engine's own to this program (Windows needs nothing
+// there); while it opens a database, the path in the form it reads.
 
 #include <memory>
 #include <string>
 
 namespace eleve::platform {
 
-// Points FIREBIRD_LOCK at a folder of the user's own when the engine's
-// default one is not writable and the user set none.
+// Unless FIREBIRD_LOCK is set, points it at a lock folder of this program's
+// own, held while the program lives and removed at its end; first removes
+// the folders of programs that ended without removing theirs (killed).
 void PrepareEngineLockFolder();
 // The folder the engine keeps its lock files in.
 std::string EngineLockFolder();

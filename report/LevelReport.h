@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ArabicFold.h"
+#include "WrittenColumns.h"
 
 namespace eleve {
 
@@ -77,12 +78,23 @@ struct LevelReport {
   int trimesterRowsSkipped = 0;  // rows whose IDMAT is outside 1..16
   std::vector<int32_t> skippedIdmats;  // each such IDMAT once
 
+  // Columns of the table as it was that the run does not write and that
+  // hold a value in at least one record: the run's new table leaves them
+  // empty. A run keeps the old table as its previous generation, at
+  // previousTable, which --restore-previous puts back.
+  std::vector<ColumnValues> columnsNotWritten;
+  std::string table;          // the target table's path
+  std::string previousTable;  // where a run keeps the table it replaces
+
   int32_t NotListed() const { return counted > listed ? counted - listed : 0; }
   // Names that are no variant of any subject.
   int UnrecognisedNames() const;
   // True when nothing calls for a fix (columns left empty for want of a
   // slot, a subject or a source value are information only).
   bool Clean() const;
+  // True when the report is worth a look after a run: something to fix, or
+  // values typed into columns the run does not write.
+  bool WorthALook() const { return !Clean() || !columnsNotWritten.empty(); }
 };
 
 // Short English keys of the reasons, for the JSON report.

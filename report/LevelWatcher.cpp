@@ -27,6 +27,12 @@ std::vector<uint8_t> SubjectsOf(const std::string& name) {
 
 LevelWatcher::LevelWatcher(bool written) { report_.written = written; }
 
+void LevelWatcher::TableRead(const std::string& tablePath, const std::vector<ColumnValues>& notWritten) {
+  report_.columnsNotWritten = notWritten;
+  report_.table = tablePath;
+  report_.previousTable = PreviousGenerationPath(tablePath);
+}
+
 void LevelWatcher::RunBegins(SourceDatasets& source, ParadoxTable& target) {
   source_ = &source;
   target_ = &target;

@@ -25,6 +25,7 @@ class LevelWatcher : public RunWatcher {
   // What the run has shown so far (all of it once the run has ended).
   LevelReport Report() const;
 
+  void TableRead(const std::string& tablePath, const std::vector<ColumnValues>& notWritten) override;
   void RunBegins(SourceDatasets& source, ParadoxTable& target) override;
   void ClassBegins() override;
   void RecordBegins() override;

@@ -79,6 +79,11 @@ std::string ReportJson(const LevelReport& report) {
                                       {"first_value", refusal.firstValue},
                                       {"message", refusal.message}});
 
+  out["columns_not_written"] = json::array();
+  for (const ColumnValues& column : report.columnsNotWritten)
+    out["columns_not_written"].push_back({{"column", column.column}, {"records", column.records}});
+  out["previous_table"] = report.columnsNotWritten.empty() ? json(nullptr) : json(report.previousTable);
+
   out["trimester_rows_skipped"] = {{"rows", report.trimesterRowsSkipped}, {"idmat", report.skippedIdmats}};
   // Texts from the source may hold bytes that are no UTF-8: replaced, not fatal.
   return out.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

@@ -99,6 +99,29 @@ std::vector<std::string> FixCounts(const LevelReport& report) {
   return lines;
 }
 
+// The lines on the columns holding values the run does not write: where the
+// old table is kept, and the command that puts it back.
+std::vector<std::string> KeptTableLines(const LevelReport& report) {
+  if (report.columnsNotWritten.empty()) return {};
+  const std::string restore = "eleve-transfer-cli --restore-previous --target \"" + report.table + "\"";
+  if (report.written)
+    return {"الجدول الجديد لا يحمل قيم " + std::to_string(report.columnsNotWritten.size()) +
+                " أعمدة لا يكتبها النقل؛ الجدول السابق محفوظ كما كان في " + report.previousTable,
+            "لإرجاعه: " + restore};
+  return {"يُكتب الجدول من جديد فتبقى " + std::to_string(report.columnsNotWritten.size()) +
+              " أعمدة لا يكتبها النقل فارغة فيه؛ يُحفظ الجدول الحالي كما هو في " + report.previousTable,
+          "ولإرجاعه بعد النقل: " + restore};
+}
+
+std::vector<std::string> ColumnValueLines(const LevelReport& report) {
+  std::vector<std::string> lines;
+  for (const ColumnValues& column : report.columnsNotWritten)
+    lines.push_back(column.column + ": " + std::to_string(column.records) + " تلميذا");
+  return lines;
+}
+
+const char* const kColumnsNotWrittenTitle = "أعمدة في الجدول فيها قيم لا يكتبها النقل";
+
 }  // namespace
 
 std::string ReportText(const LevelReport& report, std::size_t limit) {
@@ -110,6 +133,9 @@ std::string ReportText(const LevelReport& report, std::size_t limit) {
   for (const std::string& line : fixes) out += "- " + line + "\n";
   if (!report.emptyColumns.empty())
     out += "أعمدة تبقى فارغة لبعض التلاميذ: " + std::to_string(report.emptyColumns.size()) + "\n";
+  for (const std::string& line : KeptTableLines(report)) out += line + "\n";
+
+  Group(out, kColumnsNotWrittenTitle, ColumnValueLines(report), limit);
 
   std::vector<std::string> lines;
   for (const auto& name : report.subjectNames)
@@ -164,11 +190,18 @@ std::string ReportText(const LevelReport& report, std::size_t limit) {
 }
 
 std::string ShortReportText(const LevelReport& report) {
-  if (report.Clean()) return std::string();
-  std::string out = "ما يحتاج إلى تصحيح في هذا النقل (التفاصيل: --check):\n";
-  for (const std::string& line : FixCounts(report)) out += "- " + line + "\n";
-  for (const auto& name : report.subjectNames)
-    if (name.subjects.empty()) out += "  " + NameLine(name) + "\n";
+  std::string out;
+  if (!report.Clean()) {
+    out = "ما يحتاج إلى تصحيح في هذا النقل (التفاصيل: --check):\n";
+    for (const std::string& line : FixCounts(report)) out += "- " + line + "\n";
+    for (const auto& name : report.subjectNames)
+      if (name.subjects.empty()) out += "  " + NameLine(name) + "\n";
+  }
+  if (!report.columnsNotWritten.empty()) {
+    out += std::string(kColumnsNotWrittenTitle) + ":\n";
+    for (const std::string& line : ColumnValueLines(report)) out += "  " + line + "\n";
+    for (const std::string& line : KeptTableLines(report)) out += line + "\n";
+  }
   return out;
 }
 

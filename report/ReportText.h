@@ -12,7 +12,8 @@ namespace eleve {
 // detailsPerGroup: at most this many detail lines per group (0: all).
 std::string ReportText(const LevelReport& report, std::size_t detailsPerGroup = 20);
 
-// Empty text when the report has nothing to fix.
+// Empty text when the report has nothing to fix and no column of the table
+// holds a value the run does not write.
 std::string ShortReportText(const LevelReport& report);
 
 }  // namespace eleve

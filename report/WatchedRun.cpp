@@ -15,7 +15,7 @@ void WatchedRun::Run() {
 
 std::optional<LevelReport> WatchedRun::Findings() const {
   LevelReport report = watcher_.Report();
-  if (report.Clean()) return std::nullopt;
+  if (!report.WorthALook()) return std::nullopt;
   return report;
 }
 

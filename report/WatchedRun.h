@@ -28,7 +28,8 @@ class WatchedRun {
   // What the run has shown so far: all of it once Run has returned or failed.
   LevelReport Report() const { return watcher_.Report(); }
 
-  // The report, when it lists something to fix, whether the run ended or a
+  // The report, when it lists something to fix or columns of the table
+  // holding values the run does not write, whether the run ended or a
   // failure stopped it; nothing for a clean level (columns left empty for
   // want of an exam slot, a class subject, a trimester row or a source value
   // are information, not faults).

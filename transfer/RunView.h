@@ -45,6 +45,10 @@ class RunView {
   // too long for its lock files in lockFolder. The headless command says what
   // blocks and how to clear it; the window nothing.
   virtual void SourceEngineBlocked(const std::string& /*lockFolder*/) {}
+  // Told instead, right after message D, when another program (another run,
+  // the pedagogy program's server) has the database open. The headless
+  // command says so; the window nothing.
+  virtual void SourceHeldElsewhere() {}
   // Told instead, right after message D, when no database client library
   // loads: tried names each place looked in and what the system said. The
   // headless command names them; the window nothing.

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "WrittenColumns.h"
 
 namespace eleve {
 
@@ -16,6 +19,12 @@ class RunWatcher {
  public:
   virtual ~RunWatcher() = default;
 
+  // Before the source is opened: the table's columns that the run does not
+  // write and that hold a value in the table as it is (none: an empty list).
+  virtual void TableRead(const std::string& tablePath, const std::vector<ColumnValues>& notWritten) {
+    (void)tablePath;
+    (void)notWritten;
+  }
   // The source is open on the level's row and the target's columns are
   // known; the watcher may read both while the run goes on.
   virtual void RunBegins(SourceDatasets& source, ParadoxTable& target) = 0;

@@ -13,6 +13,7 @@
 #include "SourceCopy.h"
 #include "Streams.h"
 #include "Utf8Text.h"
+#include "WrittenColumns.h"
 #include "source/FirebirdClient.h"
 
 namespace eleve {
@@ -139,26 +140,25 @@ void TransferRun::StartRequest(bool writing) {
   // nothing. Then a check tells a file that cannot be emptied and then
   // written, reading only; what its records and blocks hold does not matter,
   // as the new table starts empty.
-  bool targetUsable = false;
-  try {
-    if (writing_) Table1.Hold();
-    Table1.CheckBeforeEmptying();
-    targetUsable = StudentCodesKeepKeyOrder();
-  } catch (const std::exception&) {
-    targetUsable = false;
-  }
-  if (!targetUsable) {
-    Table1.Close();
-    Show(view_, kMessageC);
-    view_.FocusTargetPath();
-    return;
-  }
+  if (!TargetReady()) return;
   // However the request ends before the run commits, the table is let go
   // as it was; the run's own end commits or discards its new table.
   struct ReleaseTarget {
     ParadoxTable& table;
     ~ReleaseTarget() { table.Close(); }
   } releaseTarget{Table1};
+  // What the school typed into the columns the run does not write goes with
+  // the old table: the report says so before a run and after it. A table
+  // whose records cannot all be read still has its header's columns, which
+  // the run needs, so the run goes on without this list.
+  if (watcher_) {
+    std::vector<ColumnValues> notWritten;
+    try {
+      notWritten = ColumnsNotWrittenHoldingValues(view_.GetTargetPath());
+    } catch (const std::exception&) {
+    }
+    watcher_->TableRead(view_.GetTargetPath(), notWritten);
+  }
 
   db.Close();
   // A backup given as the source is read from a private restored copy, which
@@ -176,6 +176,10 @@ void TransferRun::StartRequest(bool writing) {
     engineLeftWaiting_ = true;
     Show(view_, kMessageD);
     view_.SourceEngineBlocked(blocked.LockFolder());
+    return;
+  } catch (const DatabaseHeldElsewhere&) {
+    Show(view_, kMessageD);
+    view_.SourceHeldElsewhere();
     return;
   } catch (const ClientLibraryMissing& missing) {
     Show(view_, kMessageD);
@@ -238,6 +242,51 @@ bool TransferRun::OpenSourceLoggingIn() {
     if (remembered || typed) view_.SourceLoginAccepted(*login);
     return true;
   }
+}
+
+bool TransferRun::TargetReady() {
+  bool targetUsable = false;
+  try {
+    if (writing_) Table1.Hold();
+    Table1.CheckBeforeEmptying();
+    targetUsable = StudentCodesKeepKeyOrder();
+  } catch (const std::exception&) {
+    targetUsable = false;
+  }
+  if (!targetUsable) {
+    Table1.Close();
+    Show(view_, kMessageC);
+    view_.FocusTargetPath();
+  }
+  return targetUsable;
+}
+
+TransferRun::Restore TransferRun::RestorePrevious() {
+  writing_ = true;
+  if (!FileExistsAt(view_.GetTargetPath())) {
+    Show(view_, kMessageA);
+    view_.FocusTargetPath();
+    return Restore::Refused;
+  }
+  Table1.Close();
+  Table1.SetTableName(view_.GetTargetPath());
+  // The table is held and checked as a run holds and checks it: a table
+  // another program holds, or one a run cannot write, is not exchanged
+  // either. Holding it finishes or undoes a restore or a run cut short.
+  if (!TargetReady()) return Restore::Refused;
+  struct ReleaseTarget {
+    ParadoxTable& table;
+    ~ReleaseTarget() { table.Close(); }
+  } releaseTarget{Table1};
+  if (!PreviousGenerationPresent(view_.GetTargetPath())) return Restore::NoPrevious;
+  try {
+    Table1.RestorePrevious();
+  } catch (const std::exception&) {
+    Show(view_, kMessageC);
+    view_.FocusTargetPath();
+    return Restore::Refused;
+  }
+  return Restore::Restored;
 }
 
 std::string TransferRun::OpenableSourcePath(std::unique_ptr<SourceCopy>& copy) {

@@ -34,6 +34,13 @@ class TransferRun : protected SourceDatasets {
   // A value a column refuses does not stop it. For the watcher's report.
   void Check();
 
+  // What a restore of the previous generation came to.
+  enum class Restore { Restored, NoPrevious, Refused };
+  // The start request's target checks (message A, message C), then the
+  // exchange of the table and the previous generation a run kept beside it
+  // (a second restore undoes the first). Refused: a message was shown.
+  Restore RestorePrevious();
+
   // Tells watcher (or nobody, with nullptr) what every later run does.
   void SetWatcher(RunWatcher* watcher) { watcher_ = watcher; }
 
@@ -81,6 +88,10 @@ class TransferRun : protected SourceDatasets {
 
   // The start request; writing false: Check's.
   void StartRequest(bool writing);
+  // The target's checks of the start request: holds the table when
+  // writing_, checks that it can be emptied and written; false once message
+  // C has been shown (the table closed again).
+  bool TargetReady();
   // Appends, fills and (when writing) posts the record of TOTE's student.
   void WriteStudent();
 

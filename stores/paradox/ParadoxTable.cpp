@@ -26,6 +26,10 @@
 
 namespace eleve {
 
+std::string PreviousGenerationPath(const std::string& tablePath) { return PreviousFamilyPath(tablePath); }
+
+bool PreviousGenerationPresent(const std::string& tablePath) { return PreviousFamilyPresent(tablePath); }
+
 namespace {
 
 // The first file of the table's family whose extension passes.
@@ -408,6 +412,20 @@ void ParadoxTable::CommitReplacement() {
     throw;
   }
   impl.newTable.clear();
+  Close();
+}
+
+void ParadoxTable::RestorePrevious() {
+  Impl& impl = *impl_;
+  if (impl.state != State::Inactive) throw DataError(name_ + ": Cannot perform this operation on an open dataset");
+  if (!impl.held) throw DataError(name_ + ": the table is not held");
+  if (!impl.newTable.empty()) throw DataError(name_ + ": a replacement is under way");
+  try {
+    RestorePreviousGeneration(tableName_, [&impl] { impl.held.reset(); });
+  } catch (...) {
+    impl.held.reset();
+    throw;
+  }
   Close();
 }
 

@@ -37,6 +37,13 @@ class TargetFolderNotWritable : public DataError {
 class ParadoxTable;
 class RegionalSettings;
 
+// Where a run keeps the table it replaced, its previous generation: beside
+// it, ".eleve-transfer-previous" after the base name (ELEVE.DB gives
+// ELEVE.eleve-transfer-previous.DB), with the rest of its family.
+std::string PreviousGenerationPath(const std::string& tablePath);
+// True when a run has kept a previous generation beside the table.
+bool PreviousGenerationPresent(const std::string& tablePath);
+
 // One column of the record being appended, found by name without regard to case.
 class TargetField {
  public:
@@ -106,6 +113,11 @@ class ParadoxTable {
   // family is first put right as Open puts right a Post cut short.
   void CommitReplacement();
   void CommitReplacementAfterFailure();
+  // On the held, closed table: exchanges it and its previous generation, at
+  // once for any reader, as a replacement does, and closes the table; a
+  // second call undoes the first. DataError when there is no previous
+  // generation or the files cannot be exchanged (then nothing changed).
+  void RestorePrevious();
   void Open();        // raises DataError for anything that is no table we can write
   void Append();      // a blank new record becomes current (insert state)
   // After CheckBeforeEmptying, on the closed table: a blank record held in

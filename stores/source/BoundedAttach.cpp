@@ -28,15 +28,13 @@ struct AttachOutcome {
 
 }  // namespace
 
-FirebirdAttachment AttachWithin(const std::shared_ptr<const FirebirdClient>& client, const std::string& path,
-                                const std::string& extraItems, std::chrono::milliseconds limit,
-                                const std::optional<SourceLogin>& login) {
+FirebirdAttachment ConnectWithin(std::function<FirebirdAttachment()> connect, std::chrono::milliseconds limit) {
   auto outcome = std::make_shared<AttachOutcome>();
-  std::thread([outcome, client, path, extraItems, login] {
+  std::thread([outcome, connect = std::move(connect)] {
     std::optional<FirebirdAttachment> attachment;
     std::exception_ptr failure;
     try {
-      attachment.emplace(FirebirdAttach(client, path, extraItems, login ? &*login : nullptr));
+      attachment.emplace(connect());
     } catch (...) {
       failure = std::current_exception();
     }
@@ -55,6 +53,14 @@ FirebirdAttachment AttachWithin(const std::shared_ptr<const FirebirdClient>& cli
   }
   if (outcome->failure) std::rethrow_exception(outcome->failure);
   return std::move(*outcome->attachment);
+}
+
+FirebirdAttachment AttachWithin(const std::shared_ptr<const FirebirdClient>& client, const std::string& path,
+                                const std::string& extraItems, std::chrono::milliseconds limit,
+                                const std::optional<SourceLogin>& login) {
+  return ConnectWithin(
+      [client, path, extraItems, login] { return FirebirdAttach(client, path, extraItems, login ? &*login : nullptr); },
+      limit);
 }
 
 }  // namespace eleve

@@ -4,6 +4,7 @@
 // hung while holding it), and every later run on the machine would wait too.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,9 +24,13 @@ class EngineBlocked : public DataError {
   std::string lockFolder_;
 };
 
-// FirebirdAttach on a thread of its own, waited for at most limit; then
-// EngineBlocked. The abandoned attach ends on its thread whenever the engine
-// lets it, and detaches whatever it got there. `login` as FirebirdAttach's.
+// connect (an attach or a create) on a thread of its own, waited for at most
+// limit; then EngineBlocked. The abandoned call ends on its thread whenever
+// the engine lets it, and detaches whatever it got there.
+FirebirdAttachment ConnectWithin(std::function<FirebirdAttachment()> connect, std::chrono::milliseconds limit);
+
+// FirebirdAttach within limit (ConnectWithin), logging in with `login`
+// (none: the environment's).
 FirebirdAttachment AttachWithin(const std::shared_ptr<const FirebirdClient>& client, const std::string& path,
                                 const std::string& extraItems, std::chrono::milliseconds limit,
                                 const std::optional<SourceLogin>& login = std::nullopt);

@@ -114,23 +114,21 @@ std::string FirebirdStatusText(const FirebirdApi& api, const ISC_STATUS* status)
   return text;
 }
 
-bool FirebirdLoginRefused(const ISC_STATUS* status) {
-  // Each entry is a type and its value; a C string with its length takes
-  // two values. Warnings follow the errors and are not why the call failed.
-  for (int at = 0; at + 1 < ISC_STATUS_LENGTH && status[at] != isc_arg_end;) {
-    const ISC_STATUS type = status[at];
-    if (type == isc_arg_warning) return false;
-    if (type == isc_arg_gds && status[at + 1] == isc_login) return true;
-    at += type == isc_arg_cstring ? 3 : 2;
-  }
-  return false;
-}
-
 void FirebirdStatus::Check(std::string_view context) {
   if (!Failed()) return;
   std::string text = std::string(context) + ": " + Message();
   std::fill(std::begin(vector_), std::end(vector_), 0);
   throw DataError(text);
+}
+
+bool FirebirdStatus::Holds(ISC_STATUS code) const {
+  // Each entry is a kind and its value; a counted string takes two values.
+  size_t i = 0;
+  while (i + 1 < ISC_STATUS_LENGTH && vector_[i] != isc_arg_end) {
+    if (vector_[i] == isc_arg_gds && vector_[i + 1] == code) return true;
+    i += vector_[i] == isc_arg_cstring ? 3 : 2;
+  }
+  return false;
 }
 
 // --- transactions ------------------------------------------------------------
@@ -187,6 +185,10 @@ namespace {
 
 enum class AttachMode { kAttach, kCreate };
 
+// isc_already_opened of Firebird 3's codes (InterBase's headers lack it): the
+// database file is locked by another process's engine.
+constexpr ISC_STATUS kOpenedByAnotherEngine = 335545107;
+
 // A parameter block that holds the password: zeroed when it goes, however it goes.
 struct WipedBlock {
   std::string bytes;
@@ -219,7 +221,12 @@ FirebirdAttachment Connect(const std::shared_ptr<const FirebirdClient>& client, 
                                    block.bytes.data(), 0);
     }
   }
-  if (status.Failed() && FirebirdLoginRefused(status.get())) throw LoginRefused(context + ": " + status.Message());
+  // isc_login: InterBase and Firebird servers give it alike for an unknown
+  // user, a wrong password and a missing one.
+  if (status.Failed() && status.Holds(isc_login)) throw LoginRefused(context + ": " + status.Message());
+  if (status.Failed() && status.Holds(kOpenedByAnotherEngine)) {
+    throw DatabaseHeldElsewhere(context + ": " + status.Message());
+  }
   status.Check(context);
   return FirebirdAttachment(client, handle);
 }

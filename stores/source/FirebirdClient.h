@@ -35,6 +35,13 @@ class LoginRefused : public DataError {
   explicit LoginRefused(const std::string& text) : DataError(text) {}
 };
 
+// The database is open in another program's engine: the engine locks the
+// database file itself and refuses a second process.
+class DatabaseHeldElsewhere : public DataError {
+ public:
+  explicit DatabaseHeldElsewhere(const std::string& message) : DataError(message) {}
+};
+
 namespace platform {
 class SharedLibrary;
 }
@@ -96,12 +103,6 @@ class FirebirdClient {
 // isc_interprete when the client lacks it.
 std::string FirebirdStatusText(const FirebirdApi& api, const ISC_STATUS* status);
 
-// True when a failed status vector says that the server refused the login:
-// its error codes (not its warnings) hold isc_login, which InterBase and
-// Firebird servers give alike for an unknown user, a wrong password and a
-// missing one.
-bool FirebirdLoginRefused(const ISC_STATUS* status);
-
 // A status vector of the client; Check turns a recorded failure into a
 // DataError whose text is `context: <the client's message>`.
 class FirebirdStatus {
@@ -113,6 +114,8 @@ class FirebirdStatus {
   ISC_STATUS* get() { return vector_; }
   bool Failed() const { return vector_[0] == isc_arg_gds && vector_[1] != 0; }
   std::string Message() const { return FirebirdStatusText(client_.Api(), vector_); }
+  // True when one of the failure's codes is code.
+  bool Holds(ISC_STATUS code) const;
   // Raises DataError when the last call failed, then clears the status.
   void Check(std::string_view context);
 

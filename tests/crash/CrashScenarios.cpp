@@ -348,9 +348,28 @@ std::string CheckReplacedState(const std::string& path, const std::vector<TableS
   else if (!recordPresent && !asLast && !settledFirst) problems << "no commit record, yet the next start left other than the old table: ";
   else if (!settledFirst && !settledLast) problems << "the next start left neither table: ";
   if (!problems.str().empty()) problems << Described(settled) << "; ";
-  for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
-    if (entry.path().filename().string().find(".eleve-transfer-") != std::string::npos)
-      problems << entry.path().filename().string() << " is left; ";
+  // The previous generation: the old table whole once the new one is in
+  // place, none while the old one is (the table had none before).
+  const std::string previous = PreviousGenerationPath(path);
+  const bool kept = fs::is_regular_file(previous);
+  if (settledLast && !settledFirst && !kept) problems << "the replaced table is not kept beside the new one; ";
+  if (settledFirst && !settledLast && kept) problems << "a previous generation beside the old table; ";
+  if (kept) {
+    try {
+      const TableState previousState = StateOf(previous);
+      if (previousState.ours != first.ours || previousState.pxlib != first.pxlib ||
+          previousState.primaryIndex != first.primaryIndex)
+        problems << "the previous generation is not the replaced table: " << Described(previousState) << "; ";
+    } catch (const std::exception& error) {
+      problems << "a reader refuses the previous generation: " << error.what() << "; ";
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".eleve-transfer-") == std::string::npos) continue;
+    if (kept && name.find(".eleve-transfer-previous") != std::string::npos) continue;
+    problems << name << " is left; ";
+  }
   return problems.str();
 }
 

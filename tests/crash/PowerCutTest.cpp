@@ -65,6 +65,11 @@ void Apply(DiskImage& image, const JournalEntry& entry) {
     image.erase(entry.path);
     return;
   }
+  // A second name of a file nobody writes again: its bytes under both.
+  if (entry.kind == JournalEntry::Kind::Link) {
+    if (const auto from = image.find(entry.path); from != image.end()) image[entry.bytes] = from->second;
+    return;
+  }
   if (entry.kind == JournalEntry::Kind::Flush || entry.kind == JournalEntry::Kind::FolderFlush) return;
   std::string& file = image[entry.path];
   if (entry.kind == JournalEntry::Kind::Truncate) {
@@ -102,7 +107,8 @@ std::vector<size_t> PendingAt(const std::vector<JournalEntry>& journal, size_t c
   std::vector<size_t> pending;
   for (size_t i = 0; i < cut; ++i) {
     if (IsFlush(journal[i])) continue;
-    const bool entryInFolder = journal[i].kind == JournalEntry::Kind::Rename || journal[i].kind == JournalEntry::Kind::Remove;
+    const bool entryInFolder = journal[i].kind == JournalEntry::Kind::Rename || journal[i].kind == JournalEntry::Kind::Remove ||
+                               journal[i].kind == JournalEntry::Kind::Link;
     bool flushed = false;
     for (size_t f = i + 1; f < cut && !flushed; ++f)
       flushed = entryInFolder ? journal[f].kind == JournalEntry::Kind::FolderFlush && journal[f].path == FolderOf(journal[i].path)

@@ -37,6 +37,11 @@ void WriteJournal::BeforeRename(const std::string& from, const std::string& to) 
   entries_.push_back({JournalEntry::Kind::Rename, SamePath(from), 0, SamePath(to)});
 }
 
+bool WriteJournal::BeforeLink(const std::string& from, const std::string& to) {
+  entries_.push_back({JournalEntry::Kind::Link, SamePath(from), 0, SamePath(to)});
+  return true;
+}
+
 void WriteJournal::BeforeRemove(const std::string& path) {
   entries_.push_back({JournalEntry::Kind::Remove, SamePath(path), 0, {}});
 }

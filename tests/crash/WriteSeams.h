@@ -27,6 +27,12 @@ class WriteCountdown : public ParadoxWriteSeam {
   void AfterFlush(const std::string&) override {}
   void BeforeRename(const std::string& from, const std::string&) override { Next(from); }
   void BeforeRemove(const std::string& path) override { Next(path); }
+  bool BeforeLink(const std::string& from, const std::string&) override {
+    Next(from);
+    return links_;
+  }
+  // Refuses every hard link, as a FAT or network folder does: files are copied.
+  void RefuseLinks() { links_ = false; }
   void AfterFolderFlush(const std::string&) override {}
 
  private:
@@ -34,15 +40,16 @@ class WriteCountdown : public ParadoxWriteSeam {
   Action action_;
   int at_;
   int seen_ = 0;
+  bool links_ = true;
 };
 
 // One change the engine made to a file, in the order made.
 struct JournalEntry {
   // FolderFlush: path is the folder whose entries reached the disk.
-  enum class Kind { Write, Truncate, Flush, Rename, Remove, FolderFlush } kind;
+  enum class Kind { Write, Truncate, Flush, Rename, Remove, FolderFlush, Link } kind;
   std::string path;
   int64_t offset = 0;  // Write: where; Truncate: the new size
-  std::string bytes;   // Write: the bytes; Rename: the path the file takes
+  std::string bytes;   // Write: the bytes; Rename, Link: the path the file takes
 };
 
 class WriteJournal : public ParadoxWriteSeam {
@@ -54,6 +61,7 @@ class WriteJournal : public ParadoxWriteSeam {
   void AfterFlush(const std::string& path) override;
   void BeforeRename(const std::string& from, const std::string& to) override;
   void BeforeRemove(const std::string& path) override;
+  bool BeforeLink(const std::string& from, const std::string& to) override;
   void AfterFolderFlush(const std::string& folder) override;
 
  private:

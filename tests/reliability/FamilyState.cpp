@@ -184,8 +184,12 @@ std::string WholeTableProblems(const std::string& path, const TableSnapshot& exp
 
 std::vector<std::string> OtherFiles(const std::string& folder, const FamilyFiles& names) {
   std::vector<std::string> others;
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (!names.contains(entry.path().filename().string())) others.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    // The previous generation a run keeps beside the table is no leftover.
+    if (name.find(".eleve-transfer-previous.") != std::string::npos) continue;
+    if (!names.contains(name)) others.push_back(name);
+  }
   std::sort(others.begin(), others.end());
   return others;
 }

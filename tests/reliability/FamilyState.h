@@ -40,7 +40,8 @@ std::string DescribeFamily(const FamilyFiles& now, const FamilyFiles& before, co
 // blocks; otherwise the faults found. Reads only.
 std::string WholeTableProblems(const std::string& path, const TableSnapshot& expected);
 
-// The names in folder that are not in names (leftovers of a run).
+// The names in folder that are not in names (leftovers of a run), the
+// previous generation a run keeps beside the table left out.
 std::vector<std::string> OtherFiles(const std::string& folder, const FamilyFiles& names);
 
 }  // namespace eleve

@@ -63,6 +63,31 @@ std::string Differences(const Folder& a, const Folder& b) {
   return names;
 }
 
+// The files of a folder under the previous generation's names (ELEVE.DB
+// gives ELEVE.eleve-transfer-previous.DB), as a run keeps a table's family.
+Folder AsPrevious(const Folder& files) {
+  Folder previous;
+  for (const auto& [name, bytes] : files) {
+    const fs::path path(name);
+    previous[path.stem().string() + ".eleve-transfer-previous" + path.extension().string()] = bytes;
+  }
+  return previous;
+}
+
+// The folder's files with those of the second folder added.
+Folder With(Folder files, const Folder& more) {
+  files.insert(more.begin(), more.end());
+  return files;
+}
+
+// The files of a folder that are of the previous generation, or the others.
+Folder PreviousPart(const Folder& files, bool previous) {
+  Folder part;
+  for (const auto& [name, bytes] : files)
+    if ((name.find(".eleve-transfer-previous") != std::string::npos) == previous) part[name] = bytes;
+  return part;
+}
+
 bool HasOurNames(const Folder& files) {
   return std::any_of(files.begin(), files.end(),
                      [](const auto& file) { return file.first.find(".eleve-transfer-") != std::string::npos; });
@@ -184,6 +209,12 @@ class FolderSnapshots : public ParadoxWriteSeam {
     renamed_.push_back(platform::Utf8FromPath(platform::PathFromUtf8(from).filename()));
   }
   void BeforeRemove(const std::string&) override { Take(); }
+  bool BeforeLink(const std::string&, const std::string&) override {
+    Take();
+    return links_;
+  }
+  // Refuses every hard link, as a FAT or network folder does: files are copied.
+  void RefuseLinks() { links_ = false; }
   void AfterFolderFlush(const std::string&) override { Take(); }
 
  private:
@@ -199,6 +230,7 @@ class FolderSnapshots : public ParadoxWriteSeam {
   std::vector<Snapshot> taken_;
   std::vector<std::string> renamed_;
   bool committed_ = false;
+  bool links_ = true;
 };
 
 class Replacement : public ::testing::TestWithParam<TableKind> {
@@ -217,9 +249,12 @@ TEST_P(Replacement, TheTableStaysAsItWasUntilTheCommitPutsTheNewOneInPlace) {
     EXPECT_TRUE(HasOurNames(now)) << "no new family beside the table";
     for (const auto& [name, bytes] : before) EXPECT_EQ(now[name], bytes) << name << " changed before the commit";
   });
-  // Byte for byte the files emptying and posting in place write, and no
-  // file of ours left.
-  EXPECT_EQ(Differences(ReadFolder(dir.Path()), WrittenInPlace(before, fs::path(path).filename().string())), "");
+  // Byte for byte the files emptying and posting in place write, the old
+  // family kept byte for byte as the previous generation, and no other file
+  // of ours left.
+  EXPECT_EQ(Differences(ReadFolder(dir.Path()),
+                        With(WrittenInPlace(before, fs::path(path).filename().string()), AsPrevious(before))),
+            "");
   EXPECT_EQ(ParadoxReader(path).RecordCount(), static_cast<int>(kPosted.size()));
 }
 
@@ -288,7 +323,8 @@ TEST_P(Replacement, AKillAtAnyStepIsFinishedOrUndoneByTheNextStart) {
       EXPECT_EQ(Differences(settled, before), "") << "not committed: the next start must leave the table as it was";
       ++undone;
     } else {
-      EXPECT_EQ(Differences(settled, after), "") << "committed: the next start must finish the replacement";
+      EXPECT_EQ(Differences(settled, With(after, AsPrevious(before))), "")
+          << "committed: the next start must finish the replacement, the old table kept";
       ++finished;
     }
   }
@@ -338,6 +374,177 @@ TEST_P(Replacement, NoOtherRunGetsInWhileTheFilesArePutInPlace) {
   EXPECT_EQ(intruder.gotIn, std::vector<std::string>{});
   // Once committed, the table is free again.
   NextStart(path);
+}
+
+// The previous generation at a kill at every step of a run over a table
+// that has one already: whenever its table is there, every file of it is
+// there, all of the one before or all of the table replaced; the next start
+// leaves the one before or none (not committed: the run lets it go just
+// before its commit record) or the table replaced (committed).
+TEST_P(Replacement, APreviousGenerationIsWholeOrAbsentAtAnyKill) {
+  TempDir original;
+  const std::string table = fs::path(GetParam().make(original)).filename().string();
+  const Folder before = ReadFolder(original.Path());
+  const Folder after = WrittenInPlace(before, table);
+  const Folder older = AsPrevious(after);  // any other family will do as the one before
+  const Folder keptNow = AsPrevious(before);
+  const std::string previousTable = fs::path(table).stem().string() + ".eleve-transfer-previous" +
+                                    fs::path(table).extension().string();
+  for (const bool links : {true, false}) {
+    SCOPED_TRACE(links ? "hard links" : "copies (no hard links in the folder)");
+    TempDir dir;
+    WriteFolder(dir.Path(), With(before, older));
+    FolderSnapshots snapshots(dir.Path());
+    if (!links) snapshots.RefuseLinks();
+    {
+      SeamInstalled installed(snapshots);
+      Replace(dir.File(table));
+    }
+    int absent = 0;
+    for (size_t n = 0; n < snapshots.Taken().size(); ++n) {
+      const FolderSnapshots::Snapshot& snapshot = snapshots.Taken()[n];
+      SCOPED_TRACE("kill at step " + std::to_string(n + 1) + " of " + std::to_string(snapshots.Taken().size()));
+      const Folder previous = PreviousPart(snapshot.files, true);
+      if (previous.count(previousTable) == 0) ++absent;
+      else EXPECT_TRUE(Differences(previous, older) == "" || Differences(previous, keptNow) == "") << "a previous generation in part";
+      TempDir stopped;
+      WriteFolder(stopped.Path(), snapshot.files);
+      NextStart(stopped.File(table));
+      const Folder settled = ReadFolder(stopped.Path());
+      // A run lets the one before go just before its commit record is written.
+      if (!snapshot.committed)
+        EXPECT_TRUE(Differences(settled, With(before, older)) == "" || Differences(settled, before) == "")
+            << Differences(settled, With(before, older));
+      else EXPECT_EQ(Differences(settled, With(after, keptNow)), "");
+    }
+    EXPECT_GT(absent, 0);
+  }
+}
+
+// The previous generation put back, and put back again: the table and the
+// previous generation exchange their bytes, whole.
+TEST_P(Replacement, ARestoreExchangesTheTableAndThePreviousGenerationAndASecondUndoesIt) {
+  TempDir dir;
+  const std::string path = GetParam().make(dir);
+  const Folder before = ReadFolder(dir.Path());
+  Replace(path);
+  const Folder replaced = ReadFolder(dir.Path());
+  const Folder newTable = PreviousPart(replaced, false);
+  ParadoxTable table;
+  table.SetTableName(path);
+  table.Hold();
+  table.RestorePrevious();
+  EXPECT_EQ(Differences(ReadFolder(dir.Path()), With(before, AsPrevious(newTable))), "");
+  table.Hold();
+  table.RestorePrevious();
+  EXPECT_EQ(Differences(ReadFolder(dir.Path()), replaced), "");
+  EXPECT_TRUE(PreviousGenerationPresent(path));
+}
+
+// A kill at every step of a restore: the table's name gives the one table or
+// the other, and the next start leaves the folder as it was (the commit
+// record not yet on the disk) or exchanged.
+TEST_P(Replacement, AKillAtAnyStepOfARestoreIsFinishedOrUndoneByTheNextStart) {
+  TempDir original;
+  const std::string table = fs::path(GetParam().make(original)).filename().string();
+  const Folder before = ReadFolder(original.Path());
+  const Folder after = WrittenInPlace(before, table);
+  const Folder start = With(after, AsPrevious(before));
+  const Folder exchanged = With(before, AsPrevious(after));
+  const auto rowsOf = [&](const Folder& files) {
+    TempDir dir;
+    WriteFolder(dir.Path(), files);
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    for (const ParadoxRow& row : ParadoxReader(dir.File(table)).ReadRows()) rows.push_back(row.Values());
+    return rows;
+  };
+  const auto oldRows = rowsOf(before), newRows = rowsOf(after);
+  for (const bool links : {true, false}) {
+    SCOPED_TRACE(links ? "hard links" : "copies (no hard links in the folder)");
+    TempDir dir;
+    WriteFolder(dir.Path(), start);
+    FolderSnapshots snapshots(dir.Path());
+    if (!links) snapshots.RefuseLinks();
+    {
+      SeamInstalled installed(snapshots);
+      ParadoxTable restore;
+      restore.SetTableName(dir.File(table));
+      restore.Hold();
+      restore.RestorePrevious();
+    }
+    EXPECT_EQ(Differences(ReadFolder(dir.Path()), exchanged), "");
+    ASSERT_GT(snapshots.Taken().size(), 5u);
+    int undone = 0, finished = 0;
+    for (size_t n = 0; n < snapshots.Taken().size(); ++n) {
+      const FolderSnapshots::Snapshot& snapshot = snapshots.Taken()[n];
+      SCOPED_TRACE("kill at step " + std::to_string(n + 1) + " of " + std::to_string(snapshots.Taken().size()));
+      TempDir stopped;
+      WriteFolder(stopped.Path(), snapshot.files);
+      const std::string path = stopped.File(table);
+      std::vector<std::vector<std::optional<std::string>>> rows;
+      for (const ParadoxRow& row : ParadoxReader(path).ReadRows()) rows.push_back(row.Values());
+      EXPECT_TRUE(rows == oldRows || rows == newRows);
+      NextStart(path);
+      const Folder settled = ReadFolder(stopped.Path());
+      if (!snapshot.committed) {
+        EXPECT_EQ(Differences(settled, start), "") << "not committed: the next start must leave both as they were";
+        ++undone;
+      } else {
+        EXPECT_EQ(Differences(settled, exchanged), "") << "committed: the next start must finish the exchange";
+        ++finished;
+      }
+    }
+    std::printf("%s, %s: %zu kill points of a restore, %d undone, %d finished\n", GetParam().name,
+                links ? "hard links" : "copies", snapshots.Taken().size(), undone, finished);
+    EXPECT_GT(undone, 0);
+    EXPECT_GT(finished, 0);
+  }
+}
+
+// A stop (an exception) at each step of a restore: the restore fails, the
+// table and the previous generation stay as they were or, once the commit
+// record is on the disk, the next start finishes the exchange.
+TEST_P(Replacement, AFailureAtAnyStepOfARestoreLeavesBothTablesOrTheNextStartFinishes) {
+  TempDir original;
+  const std::string table = fs::path(GetParam().make(original)).filename().string();
+  const Folder before = ReadFolder(original.Path());
+  const Folder after = WrittenInPlace(before, table);
+  const Folder start = With(after, AsPrevious(before));
+  const Folder exchanged = With(before, AsPrevious(after));
+  for (const bool links : {true, false}) {
+    SCOPED_TRACE(links ? "hard links" : "copies (no hard links in the folder)");
+    int failedAt = 0;
+    for (int at = 1;; ++at) {
+      SCOPED_TRACE("failure at change " + std::to_string(at));
+      TempDir dir;
+      WriteFolder(dir.Path(), start);
+      WriteCountdown countdown(WriteCountdown::Action::Fail, at);
+      if (!links) countdown.RefuseLinks();
+      bool failed = false;
+      {
+        SeamInstalled installed(countdown);
+        ParadoxTable restore;
+        restore.SetTableName(dir.File(table));
+        restore.Hold();
+        try {
+          restore.RestorePrevious();
+        } catch (const DataError&) {
+          failed = true;
+        }
+      }
+      if (!failed) {
+        EXPECT_EQ(Differences(ReadFolder(dir.Path()), exchanged), "");
+        break;
+      }
+      ++failedAt;
+      NextStart(dir.File(table));
+      const Folder settled = ReadFolder(dir.Path());
+      EXPECT_TRUE(Differences(settled, start) == "" || Differences(settled, exchanged) == "")
+          << "neither as it was nor exchanged:" << Differences(settled, start);
+      ASSERT_LT(at, 400);
+    }
+    EXPECT_GT(failedAt, 3);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, Replacement, ::testing::ValuesIn(TableKinds()),

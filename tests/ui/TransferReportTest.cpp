@@ -23,6 +23,7 @@
 #include "NearMissSchool.h"
 #include "QtPrint.h"
 #include "RunTestSupport.h"
+#include "SampleTarget.h"
 #include "TempDir.h"
 #include "Unit1.h"
 #include "Unit3.h"
@@ -190,6 +191,23 @@ TEST_F(TransferReportTest, ACleanSchoolOpensNothing) {
   EXPECT_EQ(form.LabProgress->text(), U("انتهت العملية"));
   EXPECT_EQ(form.TransferReport(), nullptr);
   EXPECT_TRUE(OtherWindowsShown(&form).empty());
+}
+
+TEST_F(TransferReportTest, ValuesInColumnsTheRunDoesNotWriteOpenTheReportWithTheKeptCopyAndTheCommand) {
+  WriteCleanSchool();
+  SampleTargetOptions options;
+  options.staleRows = 4;  // MOYENNE and DECISION hold a value in each
+  WriteSampleTarget(target, options);
+  Start();
+  EXPECT_EQ(form.LabProgress->text(), U("انتهت العملية"));
+  ReportWindow* report = form.TransferReport();
+  ASSERT_NE(report, nullptr) << "values the new table does not carry open the report";
+  const QString shown = report->MemReport->toPlainText();
+  EXPECT_TRUE(shown.contains(U("أعمدة في الجدول فيها قيم لا يكتبها النقل (2):\n  MOYENNE: 4 تلميذا\n  DECISION: 4 تلميذا")))
+      << shown.toStdString();
+  EXPECT_TRUE(shown.contains(U(dir.File("ELEVE.eleve-transfer-previous.DB")))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(U("eleve-transfer-cli --restore-previous --target \"" + target + "\""))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(U("لا شيء يحتاج إلى تصحيح"))) << shown.toStdString();
 }
 
 TEST_F(TransferReportTest, SaveWritesTheTextTheWindowShowsAsUtf8) {

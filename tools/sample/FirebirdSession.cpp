@@ -8,7 +8,9 @@
 #include "common/Coding.h"
 #include "common/DataError.h"
 #include "platform/FileSystem.h"
+#include "source/BoundedAttach.h"
 #include "source/FirebirdDates.h"
+#include "source/SourceDatabase.h"
 
 namespace eleve {
 
@@ -139,13 +141,15 @@ std::unique_ptr<FirebirdSession> FirebirdSession::Create(const std::string& path
   AppendIntItem(items, isc_dpb_sql_dialect, static_cast<int32_t>(kDialect));
   AppendIntItem(items, isc_dpb_page_size, pageSize);
   AppendIntItem(items, isc_dpb_force_write, 0);
-  FirebirdAttachment attachment = FirebirdCreate(client, path, items);
+  // Bounded as a run's attach is: a create too waits on the engine's lock files.
+  FirebirdAttachment attachment = ConnectWithin([client, path, items] { return FirebirdCreate(client, path, items); },
+                                                std::chrono::seconds(kEngineAttachLimitSeconds));
   return std::unique_ptr<FirebirdSession>(new FirebirdSession(client, std::move(attachment)));
 }
 
 std::unique_ptr<FirebirdSession> FirebirdSession::Attach(const std::string& path) {
   auto client = FirebirdClient::Load();
-  FirebirdAttachment attachment = FirebirdAttach(client, path);
+  FirebirdAttachment attachment = AttachWithin(client, path, {}, std::chrono::seconds(kEngineAttachLimitSeconds));
   return std::unique_ptr<FirebirdSession>(new FirebirdSession(client, std::move(attachment)));
 }
 

@@ -1,5 +1,7 @@
 #include "paradox/internal/ParadoxFile.h"
 
+#include <filesystem>
+
 #include <system_error>
 
 #include "common/DataError.h"
@@ -81,6 +83,15 @@ void ReplaceTableFile(const std::string& from, const std::string& to) {
   std::string error;
   if (!platform::RenameOver(from, to, error))
     throw DataError("Cannot put " + from + " in the place of the table " + to + ": " + error);
+}
+
+bool LinkTableFile(const std::string& from, const std::string& to) {
+#ifdef ELEVE_WRITE_SEAM
+  if (auto* seam = ParadoxWriteSeam::Installed(); seam && !seam->BeforeLink(from, to)) return false;
+#endif
+  std::error_code refused;
+  std::filesystem::create_hard_link(platform::PathFromUtf8(from), platform::PathFromUtf8(to), refused);
+  return !refused;
 }
 
 void RemoveTableFile(const std::string& path) {

@@ -53,6 +53,10 @@ void FlushTableFamily(const std::string& tablePath);
 // Puts the file at from in the place of the file at to, on the disk; else
 // DataError naming both.
 void ReplaceTableFile(const std::string& from, const std::string& to);
+// Gives the file at from a second name, to (which must not exist), in the
+// same folder: a hard link. False, and nothing made, where the folder's file
+// system has no hard links or refuses one (FAT, many network shares).
+bool LinkTableFile(const std::string& from, const std::string& to);
 // Removes the file at path (one already gone is no failure); else DataError.
 void RemoveTableFile(const std::string& path);
 // Puts a folder's entries on the disk; else DataError naming the folder.

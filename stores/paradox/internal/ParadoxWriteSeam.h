@@ -22,6 +22,14 @@ class ParadoxWriteSeam {
   // (nothing is done then) or end the process.
   virtual void BeforeRename(const std::string& from, const std::string& to) = 0;
   virtual void BeforeRemove(const std::string& path) = 0;
+  // Before a file is given a second name (a hard link); may throw or end the
+  // process as BeforeRename, or answer false to refuse it as a file system
+  // without hard links does. Seams that keep no count of links need not see it.
+  virtual bool BeforeLink(const std::string& from, const std::string& to) {
+    (void)from;
+    (void)to;
+    return true;
+  }
   // After a folder's entries (names made, renamed, removed) reached the disk.
   virtual void AfterFolderFlush(const std::string& folder) = 0;
 

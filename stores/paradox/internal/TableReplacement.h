@@ -12,6 +12,9 @@ namespace eleve {
 // name and extension, with ".eleve-transfer-new" after the base name
 // (ELEVE.DB gives ELEVE.eleve-transfer-new.DB).
 std::string NewFamilyPath(const std::string& memberPath);
+// The previous generation's file for the family member at path
+// (ELEVE.DB gives ELEVE.eleve-transfer-previous.DB).
+std::string PreviousFamilyPath(const std::string& memberPath);
 // The commit record of the table at path (ELEVE.eleve-transfer-commit).
 std::string CommitRecordPath(const std::string& tablePath);
 
@@ -23,7 +26,8 @@ std::string CommitRecordPath(const std::string& tablePath);
 std::string MakeNewFamily(const std::string& tablePath);
 
 // Puts the new family in the table's place: flushes it, writes and flushes
-// the commit record, renames each file into place (the .DB first, over the
+// the commit record, keeps the table's family as the previous generation
+// (in the place of the one there), renames each file into place (the .DB first, over the
 // old table still held open; where the system refuses that, after
 // releaseOld has closed it) and removes the record. A failure before the
 // first rename removes the record again; after it, the record stays for
@@ -42,6 +46,17 @@ void RemoveNewFamily(const std::string& tablePath);
 // record) that never got that far. DataError when another run still writes
 // the new family. True when files were put in the table's place.
 bool SettleReplacement(const std::string& tablePath, const std::function<void()>& releaseOld);
+
+// True when the table's previous generation (its table) is beside it.
+bool PreviousFamilyPresent(const std::string& tablePath);
+
+// Exchanges the held table and its previous generation: the previous
+// generation becomes the new family (hard links, or copies) and is put in
+// place as a run's is, which keeps the table as the previous generation. A
+// second exchange undoes the first. DataError when there is no previous
+// generation, or when the exchange fails before the first rename (the
+// table and its previous generation stay as they were).
+void RestorePreviousGeneration(const std::string& tablePath, const std::function<void()>& releaseOld);
 
 // DataError when another run is writing a new family for the table (its
 // new table is locked): that run is replacing it.
