@@ -2,6 +2,7 @@
 
 #include "OldSourceNote.h"
 #include "platform/Console.h"
+#include "platform/SecretInput.h"
 
 namespace eleve {
 
@@ -10,6 +11,9 @@ namespace {
 constexpr int kBarWidth = 30;
 constexpr int kRestoreMarkWidth = 6;
 const char* const kRestoring = "استرجاع قاعدة البيانات من النسخة الاحتياطية";
+const char* const kPasswordPrompt = "رفض الخادم الدخول. أدخل كلمة مرور قاعدة المعطيات للمستخدم ";
+const char* const kLoginFromEnvironment =
+    "اسم المستخدم وكلمة المرور لقاعدة المعطيات يؤخذان من متغيري البيئة ISC_USER و ISC_PASSWORD";
 
 }  // namespace
 
@@ -135,5 +139,20 @@ void ConsoleView::Write(const std::string& text) {
   platform::WriteText(out_, text);
   std::fflush(out_);
 }
+
+std::optional<SourceLogin> ConsoleView::AskSourceLogin(const std::string& userName, bool again) {
+  if (again || !platform::IsTerminal(stdin)) return std::nullopt;
+  FinishBar();
+  Write(std::string(kPasswordPrompt) + userName + ": ");
+  std::optional<std::string> password = platform::ReadHiddenLine(stdin);
+  // The line end typed was not echoed either.
+  Write("\n");
+  if (!password) return std::nullopt;
+  SourceLogin login(userName, std::move(*password));
+  WipeText(*password);
+  return login;
+}
+
+void ConsoleView::SourceLoginRefused() { Write(std::string(kLoginFromEnvironment) + "\n"); }
 
 }  // namespace eleve

@@ -53,6 +53,11 @@ class ConsoleView : public RunView {
   void SourceHeldElsewhere() override;
   void TargetFolderNotWritable(const std::string& folder) override;
   void TargetHeldElsewhere(const std::string& file, const std::string& why) override;
+  // When standard input is a terminal, asks once for the password there,
+  // without echo; otherwise none. Nothing typed is ever remembered.
+  std::optional<SourceLogin> AskSourceLogin(const std::string& userName, bool again) override;
+  // Adds the line that says where the user name and password come from.
+  void SourceLoginRefused() override;
 
   bool MessageShown() const { return messageShown_; }
   // Ends a bar line that is still open, so what follows starts on its own line.

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   pxlib-dev
+  libsecret-1-dev gnome-keyring dbus-daemon
   clang libclang-rt-14-dev
   nlohmann-json3-dev
   fonts-dejavu-core fonts-noto-core

@@ -43,7 +43,7 @@ echo "Version: $(field Version)"
 echo "Depends: $depends"
 depended=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
 for needed in libfbclient2 firebird3.0-server-core qt6-qpa-plugins libqt6core6 libqt6gui6 libqt6widgets6 \
-              libqt6svg6 libstdc++6 libc6; do
+              libqt6svg6 libsecret-1-0 libstdc++6 libc6; do
   grep -qxF "$needed" <<<"$depended" || fail "Depends lacks $needed"
 done
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pictures the Windows window under wine, inside Xvfb, in a wine desktop of
 # its own (which draws the title bars): at start, the message dialog with
-# message A, during a run, after it, and the transfer report. The driver
+# message A, during a run, after it, the transfer report and the login
+# dialog. The driver
 # (eleve-window-screenshots.exe) asks for each picture by writing
 # <name>.request with the window's rectangle; this script takes the picture
 # of the screen, cuts the window out of it and removes the request.
@@ -55,7 +56,7 @@ while kill -0 "$driver" 2>/dev/null; do
   sleep 0.2
 done
 wait "$driver" || { echo "windows-screenshots: the driver failed" >&2; exit 1; }
-if [ "$taken" -ne 5 ]; then
-  echo "windows-screenshots: $taken pictures taken, not 5" >&2
+if [ "$taken" -ne 6 ]; then
+  echo "windows-screenshots: $taken pictures taken, not 6" >&2
   exit 1
 fi

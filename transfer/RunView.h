@@ -3,7 +3,10 @@
 // message, move the focus, report progress and let waiting events be handled.
 // The window program and the headless command each implement it.
 
+#include <optional>
 #include <string>
+
+#include "source/SourceLogin.h"
 
 namespace eleve {
 
@@ -50,6 +53,23 @@ class RunView {
   // loads: tried names each place looked in and what the system said. The
   // headless command names them; the window nothing.
   virtual void ClientLibraryMissing(const std::string& /*tried*/) {}
+  // The source's login, after the environment's (ISC_PASSWORD unset): the
+  // password remembered on this computer for this user, or none.
+  virtual std::optional<SourceLogin> RememberedSourceLogin() { return std::nullopt; }
+  // Asked when the server refused the login: the login to try next, or none
+  // to give up (message D follows). userName is the name last tried; again
+  // says that a login given this way was refused already.
+  virtual std::optional<SourceLogin> AskSourceLogin(const std::string& /*userName*/, bool /*again*/) {
+    return std::nullopt;
+  }
+  // Told once the server accepted a login that RememberedSourceLogin or
+  // AskSourceLogin gave: the window remembers it when asked to.
+  virtual void SourceLoginAccepted(const SourceLogin& /*login*/) {}
+  // Told when the server refused the login RememberedSourceLogin gave.
+  virtual void ForgetSourceLogin() {}
+  // Told right after message D when the server refused the login and no
+  // other was given. The headless command says where the login comes from.
+  virtual void SourceLoginRefused() {}
   // Told right after message C when the target's folder takes no new file
   // (the run writes its new table beside the old one). The headless
   // command names the folder; the window nothing.

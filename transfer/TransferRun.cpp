@@ -167,7 +167,11 @@ void TransferRun::StartRequest(bool writing) {
   const SourceCopyRelease release{db, copy};
   try {
     db.SetDBName(OpenableSourcePath(copy));
-    OpenDatasets();
+    if (!OpenSourceLoggingIn()) {
+      Show(view_, kMessageD);
+      view_.SourceLoginRefused();
+      return;
+    }
   } catch (const EngineBlocked& blocked) {
     engineLeftWaiting_ = true;
     Show(view_, kMessageD);
@@ -211,6 +215,33 @@ void TransferRun::StartRequest(bool writing) {
 
   db.StartTransaction();
   ExportNotes();
+}
+
+bool TransferRun::OpenSourceLoggingIn() {
+  std::optional<SourceLogin> login = EnvironmentLogin();
+  bool remembered = false;
+  if (!login) {
+    login = view_.RememberedSourceLogin();
+    remembered = login.has_value();
+  }
+  bool typed = false;
+  for (;;) {
+    db.SetLogin(login);
+    try {
+      OpenDatasets();
+    } catch (const LoginRefused&) {
+      db.Close();
+      if (remembered) view_.ForgetSourceLogin();
+      const std::string userName = login ? login->user : DefaultSourceUserName();
+      login = view_.AskSourceLogin(userName, typed);
+      if (!login) return false;
+      remembered = false;
+      typed = true;
+      continue;
+    }
+    if (remembered || typed) view_.SourceLoginAccepted(*login);
+    return true;
+  }
 }
 
 bool TransferRun::TargetReady() {

@@ -80,6 +80,12 @@ class TransferRun : protected SourceDatasets {
   // copies of runs that were killed. Raises DataError when a restore fails.
   std::string OpenableSourcePath(std::unique_ptr<SourceCopy>& copy);
 
+  // Connects the source and opens its datasets, logging in with the
+  // environment's login, else the remembered one, else none, and asking the
+  // view for another each time the server refuses one. False when the view
+  // gave none; raises DataError for any other failure.
+  bool OpenSourceLoggingIn();
+
   // The start request; writing false: Check's.
   void StartRequest(bool writing);
   // The target's checks of the start request: holds the table when

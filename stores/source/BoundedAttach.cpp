@@ -56,8 +56,11 @@ FirebirdAttachment ConnectWithin(std::function<FirebirdAttachment()> connect, st
 }
 
 FirebirdAttachment AttachWithin(const std::shared_ptr<const FirebirdClient>& client, const std::string& path,
-                                const std::string& extraItems, std::chrono::milliseconds limit) {
-  return ConnectWithin([client, path, extraItems] { return FirebirdAttach(client, path, extraItems); }, limit);
+                                const std::string& extraItems, std::chrono::milliseconds limit,
+                                const std::optional<SourceLogin>& login) {
+  return ConnectWithin(
+      [client, path, extraItems, login] { return FirebirdAttach(client, path, extraItems, login ? &*login : nullptr); },
+      limit);
 }
 
 }  // namespace eleve

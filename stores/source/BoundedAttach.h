@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/DataError.h"
@@ -28,8 +29,10 @@ class EngineBlocked : public DataError {
 // the engine lets it, and detaches whatever it got there.
 FirebirdAttachment ConnectWithin(std::function<FirebirdAttachment()> connect, std::chrono::milliseconds limit);
 
-// FirebirdAttach within limit (ConnectWithin).
+// FirebirdAttach within limit (ConnectWithin), logging in with `login`
+// (none: the environment's).
 FirebirdAttachment AttachWithin(const std::shared_ptr<const FirebirdClient>& client, const std::string& path,
-                                const std::string& extraItems, std::chrono::milliseconds limit);
+                                const std::string& extraItems, std::chrono::milliseconds limit,
+                                const std::optional<SourceLogin>& login = std::nullopt);
 
 }  // namespace eleve

@@ -208,16 +208,14 @@ void FirebirdCommit(FirebirdTransaction& transaction) {
 
 // --- attaching -------------------------------------------------------------
 
-// The user name and password go to the client as the environment holds
-// them, the bytes the client's own tools read from the same variables.
-std::string FirebirdUserName() {
-  const char* user = std::getenv("ISC_USER");
-  return user != nullptr && *user != '\0' ? user : "SYSDBA";
-}
-
-std::string FirebirdLoginBlock() {
+std::string FirebirdLoginBlock(const SourceLogin* login) {
   std::string block;
   block.push_back(static_cast<char>(isc_dpb_version1));
+  if (login != nullptr) {
+    AppendItem(block, isc_dpb_user_name, login->user);
+    AppendItem(block, isc_dpb_password, login->password);
+    return block;
+  }
   const char* password = std::getenv("ISC_PASSWORD");
   AppendItem(block, isc_dpb_user_name, FirebirdUserName());
   AppendItem(block, isc_dpb_password, password != nullptr ? password : "");
@@ -243,14 +241,14 @@ constexpr ISC_STATUS kOpenedByAnotherEngine = 335545107;
 // A parameter block that holds the password: zeroed when it goes, however it goes.
 struct WipedBlock {
   std::string bytes;
-  ~WipedBlock() { std::fill(bytes.begin(), bytes.end(), '\0'); }
+  ~WipedBlock() { WipeText(bytes); }
 };
 
 FirebirdAttachment Connect(const std::shared_ptr<const FirebirdClient>& client, const std::string& path,
-                           std::string_view extraItems, AttachMode mode) {
+                           std::string_view extraItems, AttachMode mode, const SourceLogin* login) {
   const std::string context =
       (mode == AttachMode::kAttach ? "Cannot open the database " : "Cannot create the database ") + path;
-  WipedBlock block{FirebirdLoginBlock()};
+  WipedBlock block{FirebirdLoginBlock(login)};
   block.bytes.append(extraItems);
   if (block.bytes.size() > SHRT_MAX) throw DataError(context + ": the connection settings are too long");
   FirebirdStatus status(*client);
@@ -272,6 +270,9 @@ FirebirdAttachment Connect(const std::shared_ptr<const FirebirdClient>& client, 
                                    block.bytes.data(), 0);
     }
   }
+  // isc_login: InterBase and Firebird servers give it alike for an unknown
+  // user, a wrong password and a missing one.
+  if (status.Failed() && status.Holds(isc_login)) throw LoginRefused(context + ": " + status.Message());
   if (status.Failed() && status.Holds(kOpenedByAnotherEngine)) {
     throw DatabaseHeldElsewhere(context + ": " + status.Message());
   }
@@ -282,13 +283,13 @@ FirebirdAttachment Connect(const std::shared_ptr<const FirebirdClient>& client, 
 }  // namespace
 
 FirebirdAttachment FirebirdAttach(const std::shared_ptr<const FirebirdClient>& client, const std::string& path,
-                                  std::string_view extraItems) {
-  return Connect(client, path, extraItems, AttachMode::kAttach);
+                                  std::string_view extraItems, const SourceLogin* login) {
+  return Connect(client, path, extraItems, AttachMode::kAttach, login);
 }
 
 FirebirdAttachment FirebirdCreate(const std::shared_ptr<const FirebirdClient>& client, const std::string& path,
                                   std::string_view extraItems) {
-  return Connect(client, path, extraItems, AttachMode::kCreate);
+  return Connect(client, path, extraItems, AttachMode::kCreate, nullptr);
 }
 
 }  // namespace eleve

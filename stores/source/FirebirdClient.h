@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/DataError.h"
+#include "source/SourceLogin.h"
 
 namespace eleve {
 
@@ -25,6 +26,13 @@ class ClientLibraryMissing : public DataError {
 
  private:
   std::string tried_;
+};
+
+// The server refused the connection's login: the user name is unknown or
+// the password is wrong or missing. The text is the client's, without the password.
+class LoginRefused : public DataError {
+ public:
+  explicit LoginRefused(const std::string& text) : DataError(text) {}
 };
 
 // The database is open in another program's engine: the engine locks the
@@ -202,21 +210,24 @@ FirebirdTransaction FirebirdStartTransaction(FirebirdAttachment& attachment, std
 void FirebirdCommit(FirebirdTransaction& transaction);
 
 // The user name the database is opened as: ISC_USER, or "SYSDBA" when unset.
-std::string FirebirdUserName();
+inline std::string FirebirdUserName() { return DefaultSourceUserName(); }
 
-// The parameter block of an attachment: version, then the user name from
-// ISC_USER (default "SYSDBA") and the password from ISC_PASSWORD (empty when
-// unset), exactly these two items in this order.
-std::string FirebirdLoginBlock();
+// The parameter block of an attachment: version, then the user name and the
+// password, exactly these two items in this order. Without a login they come
+// from ISC_USER (default "SYSDBA") and ISC_PASSWORD (empty when unset).
+std::string FirebirdLoginBlock(const SourceLogin* login = nullptr);
 
 // The attachment item that bounds the wait for a server to answer a connect.
 std::string FirebirdConnectTimeoutItem(int seconds);
 
 // Attaches to `path` (UTF-8; a plain path through the embedded engine,
 // host:path through a server) with the login block plus `extraItems` (raw
-// DPB items). Raises DataError "Cannot open the database <path>: <reason>".
+// DPB items), logging in with `login` (none: the environment's). Raises
+// DataError "Cannot open the database <path>: <reason>", LoginRefused when
+// the server refused the login.
 FirebirdAttachment FirebirdAttach(const std::shared_ptr<const FirebirdClient>& client,
-                                  const std::string& path, std::string_view extraItems = {});
+                                  const std::string& path, std::string_view extraItems = {},
+                                  const SourceLogin* login = nullptr);
 
 // Creates a new database file at `path` with the login block plus `extraItems`.
 FirebirdAttachment FirebirdCreate(const std::shared_ptr<const FirebirdClient>& client,

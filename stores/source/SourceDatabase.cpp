@@ -28,6 +28,11 @@ void SourceDatabase::SetDBName(const std::string& path) {
 
 const std::string& SourceDatabase::DBName() const { return impl_->dbName; }
 
+void SourceDatabase::SetLogin(std::optional<SourceLogin> login) {
+  if (Connected()) throw DataError("The login cannot change while the database is connected");
+  impl_->login = std::move(login);
+}
+
 void SourceDatabase::Open() {
   if (Connected()) return;
   if (impl_->dbName.empty()) throw DataError("Cannot open the database: no database path is set");
@@ -36,11 +41,13 @@ void SourceDatabase::Open() {
   // instead of the client's default of three minutes.
   if (IsServerDatabasePath(impl_->dbName)) {
     impl_->attachment =
-        FirebirdAttach(impl_->client, impl_->dbName, FirebirdConnectTimeoutItem(kServerConnectTimeoutSeconds));
+        FirebirdAttach(impl_->client, impl_->dbName, FirebirdConnectTimeoutItem(kServerConnectTimeoutSeconds),
+                       impl_->login ? &*impl_->login : nullptr);
     return;
   }
   // The embedded engine has no such bound of its own.
-  impl_->attachment = AttachWithin(impl_->client, impl_->dbName, {}, std::chrono::seconds(kEngineAttachLimitSeconds));
+  impl_->attachment = AttachWithin(impl_->client, impl_->dbName, {}, std::chrono::seconds(kEngineAttachLimitSeconds),
+                                     impl_->login);
 }
 
 void SourceDatabase::Close() {

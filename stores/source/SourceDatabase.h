@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/RegionalSettings.h"
+#include "source/SourceLogin.h"
 
 namespace eleve {
 
@@ -94,8 +95,13 @@ class SourceDatabase {
   // The database path; plain paths use the embedded engine, host:path a server.
   void SetDBName(const std::string& path);  // only while disconnected
   const std::string& DBName() const;
+  // The login of the next connect; none: the environment's (ISC_USER,
+  // ISC_PASSWORD). Only while disconnected.
+  void SetLogin(std::optional<SourceLogin> login);
 
-  void Open();   // connects; no effect when connected; raises DataError
+  // Connects; no effect when connected. Raises DataError, LoginRefused
+  // (source/FirebirdClient.h) when the server refused the login.
+  void Open();
   void Close();  // closes every dataset, rolls back tr, disconnects
   bool Connected() const;
 

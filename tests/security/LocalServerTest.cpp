@@ -158,7 +158,10 @@ TEST_F(LocalServer, TheCommandRunsThroughTheServerAndAWrongPasswordGivesMessageD
     const std::string wrong = "Pw-wrong-" + password_.substr(3, 8);
     const CommandOutcome run = RunThroughServer(wrong);
     EXPECT_EQ(run.exitCode, 2) << run.err;
-    EXPECT_EQ(run.err, MessageLines(kMessageD));
+    // Standard input is no terminal here: no password is asked for.
+    EXPECT_EQ(run.err, MessageLines(kMessageD) +
+                           "اسم المستخدم وكلمة المرور لقاعدة المعطيات يؤخذان من متغيري البيئة ISC_USER و "
+                           "ISC_PASSWORD\n");
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(FileBytes(target) == before) << "the student table was changed";
     ExpectNoPassword(run, wrong);

@@ -1,8 +1,9 @@
 // eleve-screenshots: shows the windows on a real display (Xvfb in the
 // screenshots script), drives a run on given files and saves what the screen
 // shows: the main window at start, during the run, after it, the message
-// dialog with the missing-target message, and the transfer report of a run
-// over the report's near-miss school, which it writes itself.
+// dialog with the missing-target message, the transfer report of a run
+// over the report's near-miss school, which it writes itself, and the login
+// dialog.
 //
 // Usage: eleve-screenshots --out DIR --source data.ib --target ELEVE.DB
 
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "EleveApplication.h"
+#include "LoginDialog.h"
 #include "NearMissSchool.h"
 #include "Pictures.h"
 #include "SampleTarget.h"
@@ -152,6 +154,24 @@ int Main(int argc, char** argv) {
   } else {
     std::fputs("the run over the near-miss school opened no report\n", stderr);
     ok = false;
+  }
+
+  // The login dialog as it opens when the server refuses the login, with a
+  // password typed (masked) and the remember box offered, as on a desktop
+  // with a secret service.
+  {
+    LoginDialog login(&reportForm, true);
+    QTimer loginWatch;
+    QObject::connect(&loginWatch, &QTimer::timeout, [&] {
+      if (!login.isVisible()) return;
+      loginWatch.stop();
+      QTest::keyClicks(login.EdtPassword, QStringLiteral("masked-text"));
+      QTest::qWait(300);
+      ok &= Save(&login, dir.filePath("login-dialog.png"));
+      login.reject();
+    });
+    loginWatch.start(20);
+    login.Ask(QStringLiteral("SYSDBA"));
   }
   return ok ? 0 : 1;
 }

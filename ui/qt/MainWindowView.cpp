@@ -7,8 +7,10 @@
 #include <algorithm>
 
 #include "FormLook.h"
+#include "LoginDialog.h"
 #include "MainForm.h"
 #include "Pictures.h"
+#include "RememberedLogin.h"
 #include "Unit3.h"
 
 namespace eleve {
@@ -211,6 +213,24 @@ void MainWindowView::StepProgress() {
 void MainWindowView::SetStartEnabled(bool enabled) { RzBitBtn1->setEnabled(enabled); }
 
 void MainWindowView::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+
+std::optional<SourceLogin> MainWindowView::RememberedSourceLogin() { return RememberedLogin(); }
+
+std::optional<SourceLogin> MainWindowView::AskSourceLogin(const std::string& userName, bool /*again*/) {
+  // The remember box is offered only where the system would keep the password.
+  if (login_ == nullptr) login_ = new LoginDialog(this, CanRememberLogin());
+  std::optional<SourceLogin> login = login_->Ask(QString::fromStdString(userName));
+  rememberTyped_ = login.has_value() && login_->RememberChecked();
+  return login;
+}
+
+void MainWindowView::SourceLoginAccepted(const SourceLogin& login) {
+  // Only a password the server has just accepted is remembered.
+  if (rememberTyped_) RememberLogin(login);
+  rememberTyped_ = false;
+}
+
+void MainWindowView::ForgetSourceLogin() { ForgetRememberedLogin(); }
 
 void MainWindowView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

@@ -16,8 +16,11 @@
 #include "PathEdit.h"
 #include "RunView.h"
 
+#include <optional>
+
 namespace eleve {
 
+class LoginDialog;
 class TDlgs;
 
 class MainWindowView : public QWidget, public RunView {
@@ -67,6 +70,13 @@ class MainWindowView : public QWidget, public RunView {
   void StepProgress() override;
   void SetStartEnabled(bool enabled) override;
   void ProcessPendingEvents() override;
+  // The login dialog and the remembered login (transfer/RememberedLogin.h).
+  std::optional<SourceLogin> RememberedSourceLogin() override;
+  std::optional<SourceLogin> AskSourceLogin(const std::string& userName, bool again) override;
+  void SourceLoginAccepted(const SourceLogin& login) override;
+  void ForgetSourceLogin() override;
+  // The login dialog, made at its first use; null until then.
+  LoginDialog* Login() const { return login_; }
 
   // The filters the browse handlers give the file dialog.
   static QString TargetFilter();
@@ -84,6 +94,8 @@ class MainWindowView : public QWidget, public RunView {
 
   AnchorKeeper* anchors_;
   TDlgs* dlgs_ = nullptr;
+  LoginDialog* login_ = nullptr;
+  bool rememberTyped_ = false;  // the last login typed is to be remembered once accepted
   QString lastChosenFile_;
   bool centred_ = false;
 };

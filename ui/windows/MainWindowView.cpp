@@ -8,8 +8,10 @@
 #include "FormControls.h"
 #include "FormFonts.h"
 #include "FormScale.h"
+#include "LoginDialog.h"
 #include "MainForm.h"
 #include "MessagePump.h"
+#include "RememberedLogin.h"
 #include "Unit3.h"
 
 namespace eleve::win {
@@ -170,6 +172,24 @@ void MainWindowView::SetStartEnabled(bool enabled) {
 }
 
 void MainWindowView::ProcessPendingEvents() { ProcessPendingMessages(); }
+
+std::optional<SourceLogin> MainWindowView::RememberedSourceLogin() { return RememberedLogin(); }
+
+std::optional<SourceLogin> MainWindowView::AskSourceLogin(const std::string& userName, bool /*again*/) {
+  // The remember box is offered only where the system would keep the password.
+  if (!login_) login_ = std::make_unique<LoginDialog>(Handle(), CanRememberLogin());
+  std::optional<SourceLogin> login = login_->Ask(userName);
+  rememberTyped_ = login.has_value() && login_->RememberChecked();
+  return login;
+}
+
+void MainWindowView::SourceLoginAccepted(const SourceLogin& login) {
+  // Only a password the server has just accepted is remembered.
+  if (rememberTyped_) RememberLogin(login);
+  rememberTyped_ = false;
+}
+
+void MainWindowView::ForgetSourceLogin() { ForgetRememberedLogin(); }
 
 bool MainWindowView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (message) {

@@ -5,6 +5,7 @@
 // start request.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "BitmapButton.h"
@@ -14,6 +15,7 @@
 
 namespace eleve::win {
 
+class LoginDialog;
 class TDlgs;
 
 class MainWindowView : public FormWindow, public RunView {
@@ -63,6 +65,13 @@ class MainWindowView : public FormWindow, public RunView {
   void StepProgress() override;
   void SetStartEnabled(bool enabled) override;
   void ProcessPendingEvents() override;
+  // The login dialog and the remembered login (transfer/RememberedLogin.h).
+  std::optional<SourceLogin> RememberedSourceLogin() override;
+  std::optional<SourceLogin> AskSourceLogin(const std::string& userName, bool again) override;
+  void SourceLoginAccepted(const SourceLogin& login) override;
+  void ForgetSourceLogin() override;
+  // The login dialog, made at its first use; null until then.
+  LoginDialog* Login() const { return login_.get(); }
 
  protected:
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -85,6 +94,8 @@ class MainWindowView : public FormWindow, public RunView {
   int label6Part_ = -1;
   TDlgs* dlgs_ = nullptr;
   std::unique_ptr<TDlgs> ownDlgs_;
+  std::unique_ptr<LoginDialog> login_;
+  bool rememberTyped_ = false;  // the last login typed is to be remembered once accepted
   std::string lastChosenFile_;
 };
 

@@ -41,6 +41,14 @@ bool RouteKey(const MSG& msg) {
   if (msg.wParam == VK_RETURN) {
     if (IsSingleLineEdit(focus)) {
       const HWND root = GetAncestor(focus, GA_ROOT);
+      // A form with a default button (the login dialog) presses it: Enter
+      // there confirms what was typed.
+      const LRESULT defaultId = SendMessageW(root, DM_GETDEFID, 0, 0);
+      if (HIWORD(defaultId) == DC_HASDEFID) {
+        const HWND button = GetDlgItem(root, LOWORD(defaultId));
+        if (button != nullptr && IsWindowEnabled(button)) SendMessageW(button, BM_CLICK, 0, 0);
+        return true;
+      }
       const HWND next = GetNextDlgTabItem(root, focus, FALSE);
       if (next != nullptr) {
         SetFocus(next);

@@ -4,6 +4,7 @@
 // one transaction, the statements to close with it, and the text decoder.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class SourceCursor;
 
 struct SourceDatabase::Impl {
   std::string dbName;
+  std::optional<SourceLogin> login;  // none: the environment's
   std::shared_ptr<const FirebirdClient> client;
   FirebirdAttachment attachment;
   FirebirdTransaction transaction;

@@ -1,7 +1,7 @@
 // Drives the Windows window through the states the screenshots show, for
 // scripts/windows-screenshots.sh: at start, the message dialog with message
-// A, during a run, after it, and the transfer report of a school with
-// something to fix. At each state it asks the script for a picture by
+// A, during a run, after it, the transfer report of a school with
+// something to fix, and the login dialog. At each state it asks the script for a picture by
 // writing <folder>/<name>.request (the window's rectangle on the desktop)
 // and goes on handling its messages until the script has removed the file.
 //
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FormControls.h"
+#include "LoginDialog.h"
 #include "NearMissSchool.h"
 #include "RunTestSupport.h"
 #include "SampleTarget.h"
@@ -140,6 +141,27 @@ int Run(const std::string& folder) {
       return 1;
     }
     driver.Capture("windows-report-window", form.TransferReport()->Handle());
+
+    // The login dialog as it opens when the server refuses the login, with a
+    // password typed (masked) and the remember box offered.
+    // The first main window's end asked the program to end: not this one,
+    // whose dialog would otherwise close as soon as it opened.
+    MSG ended{};
+    while (PeekMessageW(&ended, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    LoginDialog login(form.Handle(), true);
+    bool shown = false;
+    {
+      test::RepeatingTimer watch(50, [&] {
+        if (shown || !login.Showing() || GetForegroundWindow() != login.Handle()) return;
+        shown = true;
+        test::TypeText("masked-text");
+        test::SettleInput();
+        driver.Capture("windows-login-dialog", login.Handle());
+        SendMessageW(login.BtnCancel->Handle(), BM_CLICK, 0, 0);
+      });
+      login.Ask("SYSDBA");
+    }
     DestroyWindow(form.Handle());
   }
   MSG quit{};
