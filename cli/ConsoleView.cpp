@@ -143,8 +143,8 @@ void ConsoleView::Write(const std::string& text) {
 std::optional<SourceLogin> ConsoleView::AskSourceLogin(const std::string& userName, bool again) {
   if (again || !platform::IsTerminal(stdin)) return std::nullopt;
   FinishBar();
-  Write(std::string(kPasswordPrompt) + userName + ": ");
-  std::optional<std::string> password = platform::ReadHiddenLine(stdin);
+  std::optional<std::string> password =
+      platform::ReadHiddenLine(stdin, [&] { Write(std::string(kPasswordPrompt) + userName + ": "); });
   // The line end typed was not echoed either.
   Write("\n");
   if (!password) return std::nullopt;

@@ -8,6 +8,8 @@ namespace eleve::platform {
 namespace {
 
 // Turns the terminal's echo off while it lives, and back to what it was.
+// TCSANOW, not TCSAFLUSH: a flush would throw away what the user typed
+// between the prompt and the change, and the read would then wait for ever.
 class EchoOff {
  public:
   explicit EchoOff(int fd) : fd_(fd) {
@@ -15,10 +17,10 @@ class EchoOff {
     termios quiet = saved_;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
     quiet.c_lflag |= ICANON;
-    active_ = tcsetattr(fd_, TCSAFLUSH, &quiet) == 0;
+    active_ = tcsetattr(fd_, TCSANOW, &quiet) == 0;
   }
   ~EchoOff() {
-    if (active_) tcsetattr(fd_, TCSAFLUSH, &saved_);
+    if (active_) tcsetattr(fd_, TCSANOW, &saved_);
   }
   EchoOff(const EchoOff&) = delete;
   EchoOff& operator=(const EchoOff&) = delete;
@@ -31,9 +33,10 @@ class EchoOff {
 
 }  // namespace
 
-std::optional<std::string> ReadHiddenLine(std::FILE* in) {
+std::optional<std::string> ReadHiddenLine(std::FILE* in, const std::function<void()>& prompt) {
   const int fd = fileno(in);
   const EchoOff echoOff(fd);
+  prompt();
   std::string line;
   // Byte by byte from the descriptor, so that nothing of the line stays in a
   // stream's buffer.

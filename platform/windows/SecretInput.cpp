@@ -34,9 +34,10 @@ class EchoOff {
 
 // The console gives characters (UTF-16) whatever its code page; they come
 // back as UTF-8, the bytes the client is handed.
-std::optional<std::string> ReadHiddenLine(std::FILE* in) {
+std::optional<std::string> ReadHiddenLine(std::FILE* in, const std::function<void()>& prompt) {
   const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(in)));
   const EchoOff echoOff(console);
+  prompt();
   std::wstring line;
   for (;;) {
     wchar_t c = 0;
