@@ -15,6 +15,7 @@
 
 #include "DialogForm.h"
 #include "DocFiles.h"
+#include "LoginForm.h"
 #include "MainForm.h"
 #include "ReportForm.h"
 
@@ -147,6 +148,13 @@ TEST(GuideTexts, QuotesTheWindowsTexts) {
       {"report save", kReportForm.save.text},
       {"report close", kReportForm.close.text},
       {"report file name", kReportForm.saveFileName},
+      {"login caption", kLoginForm.caption},
+      {"login line", kLoginForm.info.text},
+      {"login user", kLoginForm.userLabel.text},
+      {"login password", kLoginForm.passwordLabel.text},
+      {"login remember", kLoginForm.remember.text},
+      {"login ok", kLoginForm.ok.text},
+      {"login cancel", kLoginForm.cancel.text},
   };
   const auto quotes = GuideQuotes();
   for (const auto& [what, text] : texts) {
