@@ -85,6 +85,9 @@ struct LevelReport {
   std::vector<ColumnValues> columnsNotWritten;
   std::string table;          // the target table's path
   std::string previousTable;  // where a run keeps the table it replaces
+  // The table's copy in the user's VirtualStore (Windows), which a legacy
+  // 32-bit program without a manifest reads instead of the table; empty: none.
+  std::string virtualStoreCopy;
 
   int32_t NotListed() const { return counted > listed ? counted - listed : 0; }
   // Names that are no variant of any subject.
@@ -92,9 +95,9 @@ struct LevelReport {
   // True when nothing calls for a fix (columns left empty for want of a
   // slot, a subject or a source value are information only).
   bool Clean() const;
-  // True when the report is worth a look after a run: something to fix, or
-  // values typed into columns the run does not write.
-  bool WorthALook() const { return !Clean() || !columnsNotWritten.empty(); }
+  // True when the report is worth a look after a run: something to fix,
+  // values typed into columns the run does not write, or a VirtualStore copy.
+  bool WorthALook() const { return !Clean() || !columnsNotWritten.empty() || !virtualStoreCopy.empty(); }
 };
 
 // Short English keys of the reasons, for the JSON report.

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "paradox/ParadoxTable.h"
+#include "platform/VirtualStore.h"
 #include "SourceDatasets.h"
 #include "SubjectNames.h"
 
@@ -31,6 +32,7 @@ void LevelWatcher::TableRead(const std::string& tablePath, const std::vector<Col
   report_.columnsNotWritten = notWritten;
   report_.table = tablePath;
   report_.previousTable = PreviousGenerationPath(tablePath);
+  report_.virtualStoreCopy = platform::VirtualStoreCopy(tablePath);
 }
 
 void LevelWatcher::RunBegins(SourceDatasets& source, ParadoxTable& target) {

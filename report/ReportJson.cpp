@@ -83,6 +83,7 @@ std::string ReportJson(const LevelReport& report) {
   for (const ColumnValues& column : report.columnsNotWritten)
     out["columns_not_written"].push_back({{"column", column.column}, {"records", column.records}});
   out["previous_table"] = report.columnsNotWritten.empty() ? json(nullptr) : json(report.previousTable);
+  out["virtual_store_copy"] = report.virtualStoreCopy.empty() ? json(nullptr) : json(report.virtualStoreCopy);
 
   out["trimester_rows_skipped"] = {{"rows", report.trimesterRowsSkipped}, {"idmat", report.skippedIdmats}};
   // Texts from the source may hold bytes that are no UTF-8: replaced, not fatal.

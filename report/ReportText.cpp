@@ -177,6 +177,14 @@ std::vector<std::string> KeptTableLines(const LevelReport& report) {
           "ولإرجاعه بعد النقل: " + restore};
 }
 
+// The line naming the table's VirtualStore copy and the table, or none. The
+// word VirtualStore is isolated; the paths go as they are typed.
+std::vector<std::string> VirtualStoreLines(const LevelReport& report) {
+  if (report.virtualStoreCopy.empty()) return {};
+  return {IsolatedLatinRuns("للجدول نسخة في VirtualStore الخاص بالمستخدم: ") + report.virtualStoreCopy +
+          "؛ برنامج تسيير عملية التوجيه قد يقرأ هذه النسخة لا الجدول " + report.table};
+}
+
 std::vector<std::string> ColumnValueLines(const LevelReport& report) {
   std::vector<std::string> lines;
   for (const ColumnValues& column : report.columnsNotWritten)
@@ -200,6 +208,7 @@ std::string ReportText(const LevelReport& report, std::size_t limit) {
   out = IsolatedLatinRuns(out);
   // The kept table's paths, the command that puts it back and the columns
   // go as they are typed; what follows has its Latin runs isolated.
+  for (const std::string& line : VirtualStoreLines(report)) out += line + "\n";
   for (const std::string& line : KeptTableLines(report)) out += line + "\n";
   Group(out, kColumnsNotWrittenTitle, ColumnValueLines(report), limit);
   const std::size_t isolatedFrom = out.size();
@@ -271,6 +280,7 @@ std::string ShortReportText(const LevelReport& report) {
     for (const std::string& line : ColumnValueLines(report)) out += "  " + line + "\n";
     for (const std::string& line : KeptTableLines(report)) out += line + "\n";
   }
+  for (const std::string& line : VirtualStoreLines(report)) out += line + "\n";
   return out;
 }
 

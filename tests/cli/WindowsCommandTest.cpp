@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "ChildProcess.h"
 #include "CommandLine.h"
 #include "platform/FileSystem.h"
+#include "platform/VirtualStore.h"
 #include "RunTestSupport.h"
 #include "SampleSource.h"
 #include "SourceFixture.h"
@@ -221,6 +224,86 @@ TEST(WindowsCommand, ATableHeldOpenElsewhereGivesMessageC) {
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), filesBefore) << "a file was left";
     }
   }
+}
+
+// The user's local application data folder, as the system names it.
+std::string LocalAppData() {
+  wchar_t* folder = nullptr;
+  if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder))) {
+    CoTaskMemFree(folder);
+    throw std::runtime_error("no local application data folder");
+  }
+  const std::string path = platform::Utf8FromPath(folder);
+  CoTaskMemFree(folder);
+  return path;
+}
+
+// A copy of the file at path in the VirtualStore under localAppData, as
+// Windows makes one for a legacy program; removed with its object, and
+// with it the folders made for it.
+class VirtualStoreCopy {
+ public:
+  VirtualStoreCopy(const std::string& path, const std::string& localAppData)
+      : store_(std::filesystem::path(platform::PathFromUtf8(localAppData)) / "VirtualStore"),
+        copy_(store_ / platform::PathFromUtf8(path).relative_path()) {
+    std::filesystem::create_directories(copy_.parent_path());
+    std::filesystem::copy_file(platform::PathFromUtf8(path), copy_);
+  }
+  ~VirtualStoreCopy() {
+    std::error_code ignored;
+    std::filesystem::remove(copy_, ignored);
+    for (auto folder = copy_.parent_path(); folder != store_ && folder.has_relative_path(); folder = folder.parent_path())
+      if (!std::filesystem::remove(folder, ignored)) break;
+  }
+  VirtualStoreCopy(const VirtualStoreCopy&) = delete;
+  VirtualStoreCopy& operator=(const VirtualStoreCopy&) = delete;
+  std::string Path() const { return Backslashed(platform::Utf8FromPath(copy_)); }
+
+ private:
+  std::filesystem::path store_;
+  std::filesystem::path copy_;
+};
+
+// The platform finds the copy under the folder it is given, and nothing
+// where there is none.
+TEST(WindowsVirtualStore, FindsTheCopyOfTheTableUnderTheFolderGiven) {
+  School school;
+  TempDir localAppData;
+  EXPECT_EQ(platform::VirtualStoreCopy(school.target, localAppData.Path()), "");
+  const VirtualStoreCopy copy(school.target, localAppData.Path());
+  EXPECT_EQ(platform::VirtualStoreCopy(school.target, localAppData.Path()), copy.Path());
+  EXPECT_EQ(platform::VirtualStoreCopy(school.source, localAppData.Path()), "");
+}
+
+// A table with a copy in the user's VirtualStore: the check's report, a
+// run's short report and the JSON name the copy and the table; without one,
+// no such line.
+TEST(WindowsCommand, ATableWithAVirtualStoreCopyIsNamedInTheReport) {
+  School school;
+  const std::string lri = "\u2066";
+  const std::string pdi = "\u2069";
+  const std::string start = "للجدول نسخة في " + lri + "VirtualStore" + pdi + " الخاص بالمستخدم: ";
+  const std::string middle = "؛ برنامج تسيير عملية التوجيه قد يقرأ هذه النسخة لا الجدول ";
+  const std::vector<std::string> check = {"--source", school.source, "--target", school.target, "--check"};
+  EXPECT_EQ(RunCommand(check).out.find("VirtualStore"), std::string::npos);
+  {
+    const VirtualStoreCopy copy(school.target, LocalAppData());
+    const std::string line = start + copy.Path() + middle + school.target + "\n";
+    const ChildResult checked = RunCommand(check);
+    EXPECT_NE(WithoutCarriageReturns(checked.out).find(line), std::string::npos) << checked.out << checked.err;
+    std::vector<std::string> json = check;
+    json.push_back("--json");
+    const ChildResult inJson = RunCommand(json);
+    std::string inJsonText;  // each backslash escaped
+    for (const char c : copy.Path()) inJsonText += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    EXPECT_NE(inJson.out.find("\"virtual_store_copy\": \"" + inJsonText + "\""), std::string::npos) << inJson.out;
+    const ChildResult run = RunCommand({"--source", school.source, "--target", school.target});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(WithoutCarriageReturns(run.err).find(line), std::string::npos) << run.err;
+  }
+  const ChildResult run = RunCommand({"--source", school.source, "--target", school.target});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("VirtualStore"), std::string::npos) << run.err;
 }
 
 // Wine's own setting that keeps a program from loading the named libraries

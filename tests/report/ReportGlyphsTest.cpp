@@ -40,6 +40,8 @@ LevelReport FullReport(bool written) {
   report.classesWithoutStudents = {"4م2", "4م3"};
   report.trimesterRowsSkipped = 1;
   report.skippedIdmats = {17};
+  report.table = "C:\\Program Files\\التوجيه\\ELEVE.DB";
+  report.virtualStoreCopy = "C:\\Users\\م\\AppData\\Local\\VirtualStore\\Program Files\\التوجيه\\ELEVE.DB";
   return report;
 }
 
