@@ -202,7 +202,8 @@ TEST(BadSource, AMissingTableOrColumnGivesMessageDAndTouchesNothing) {
 }
 
 // A database another program holds open: the engine keeps a database file to
-// the one process that opened it, so the command cannot attach either.
+// the one process that opened it, so the command cannot attach either, and
+// says after message D that another program holds it.
 TEST(BadSource, ADatabaseHeldByAnotherProgramGivesMessageD) {
   TempDir dir;
   const std::string target = dir.File("ELEVE.DB");
@@ -212,7 +213,9 @@ TEST(BadSource, ADatabaseHeldByAnotherProgramGivesMessageD) {
   const CommandOutcome run =
       RunCommandChild(ELEVE_CLI_PATH, {"--source", holder.Path(), "--target", target}, kEnvironment);
   EXPECT_EQ(run.exitCode, 2) << run.err;
-  EXPECT_EQ(run.err, MessageLines(kMessageD));
+  EXPECT_EQ(run.err, MessageLines(kMessageD) +
+                         "برنامج آخر يفتح قاعدة البيانات هذه الآن (نقل آخر أو خادم قاعدة البيانات)، فلم يكتب شيء: "
+                         "أعد النقل بعد أن ينتهي\n");
   EXPECT_TRUE(FileBytes(target) == before) << "the student table was changed";
   ExpectNoSecret(run);
 }

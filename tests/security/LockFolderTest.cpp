@@ -1,7 +1,8 @@
-// The embedded engine's lock folder: when the shared one is closed to the
-// user, the client falls back to a folder of the user's own under /tmp, and
-// never to one that someone else made or linked there first (whoever owns the
-// lock folder can tamper with the engine's lock and shared memory files).
+// The embedded engine's lock folder: each program gives its engine a folder
+// of its own, made in a folder of the user's own under /tmp (when there is no
+// runtime folder), and never in one that someone else made or linked there
+// first (whoever owns the lock folder can tamper with the engine's lock and
+// shared memory files).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -27,7 +28,7 @@ TEST(LockFolder, AFolderSomeoneElsePlantedUnderTheUsersNameIsNotUsed) {
   if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
   // A user id of no account, so that no real user's folder is touched.
   const uid_t user = 40000 + static_cast<uid_t>(getpid() % 20000);
-  const std::string planted = "/tmp/firebird-" + std::to_string(user);
+  const std::string planted = "/tmp/eleve-engine-" + std::to_string(user);
   const Planted cases[] = {
       {"a folder open to everyone",
        [](const std::string& path, const TempDir&) {
@@ -48,17 +49,21 @@ TEST(LockFolder, AFolderSomeoneElsePlantedUnderTheUsersNameIsNotUsed) {
     const CommandOutcome probe = RunCommandChild(LOCK_FOLDER_PROBE_PATH, {std::to_string(user)}, {});
     std::filesystem::remove(planted);
     ASSERT_EQ(probe.exitCode, 0) << probe.err;
-    if (probe.out.rfind("default:1\n", 0) == 0) GTEST_SKIP() << "the shared lock folder is open to every user here";
     const std::string chosen = probe.out.substr(probe.out.find("lock:") + 5, std::string::npos);
     const std::string folder = chosen.substr(0, chosen.find('\n'));
     ASSERT_FALSE(folder.empty()) << probe.out;
-    EXPECT_NE(folder, planted);
+    // The program's own lock folder is gone with the program; the folder it
+    // was made in stays, and is the user's own.
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder))) << folder;
+    const std::string base = std::filesystem::path(folder).parent_path().string();
+    EXPECT_NE(base, planted);
+    EXPECT_EQ(base.rfind(planted + "-", 0), 0u) << base;
     struct stat st {};
-    ASSERT_EQ(lstat(folder.c_str(), &st), 0) << folder;
-    EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
-    EXPECT_EQ(st.st_uid, user) << folder;
-    EXPECT_EQ(st.st_mode & 077, 0u) << folder;
-    if (folder != planted && folder.rfind(planted, 0) == 0) std::filesystem::remove_all(folder);
+    ASSERT_EQ(lstat(base.c_str(), &st), 0) << base;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << base;
+    EXPECT_EQ(st.st_uid, user) << base;
+    EXPECT_EQ(st.st_mode & 077, 0u) << base;
+    if (base != planted && base.rfind(planted, 0) == 0) std::filesystem::remove_all(base);
   }
 }
 
