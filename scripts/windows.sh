@@ -122,6 +122,9 @@ for program in "${programs[@]}"; do
       # The window program's: drawing, the common controls and dialogs, the
       # visual style, and COM (the imaging component for its pictures).
       gdi32.dll|comctl32.dll|comdlg32.dll|uxtheme.dll|msimg32.dll|ole32.dll) ;;
+      # The window program's remembered password: the system's data
+      # protection (CryptProtectData), part of every Windows.
+      crypt32.dll) ;;
       api-ms-win-*) ;;
       *) echo "windows: $program.exe needs $dll, which Windows does not have" >&2; exit 1 ;;
     esac
