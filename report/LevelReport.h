@@ -60,6 +60,7 @@ struct LevelReport {
   };
 
   bool written = false;  // a real run (what was written), not a check
+  bool levelRead = false;  // the source opened and the level's run began
   int32_t counted = 0;   // the count query's students
   int32_t listed = 0;    // students walked class by class (records filled)
   int32_t classes = 0;
@@ -96,8 +97,12 @@ struct LevelReport {
   // slot, a subject or a source value are information only).
   bool Clean() const;
   // True when the report is worth a look after a run: something to fix,
-  // values typed into columns the run does not write, or a VirtualStore copy.
-  bool WorthALook() const { return !Clean() || !columnsNotWritten.empty() || !virtualStoreCopy.empty(); }
+  // or, once the level's run began, values typed into columns the run does
+  // not write or a VirtualStore copy. A start request that ended in one of
+  // the start messages replaced nothing: its message is all there is to see.
+  bool WorthALook() const {
+    return !Clean() || (levelRead && (!columnsNotWritten.empty() || !virtualStoreCopy.empty()));
+  }
 };
 
 // Short English keys of the reasons, for the JSON report.

@@ -38,6 +38,7 @@ void LevelWatcher::TableRead(const std::string& tablePath, const std::vector<Col
 void LevelWatcher::RunBegins(SourceDatasets& source, ParadoxTable& target) {
   source_ = &source;
   target_ = &target;
+  report_.levelRead = true;
   // A slot column the level's row lacks fails the run where the run reads it,
   // not here: the report then leaves the slots out.
   try {

@@ -152,6 +152,32 @@ TEST(LevelReport, ACleanSchoolReportsNothingToFix) {
   }
 }
 
+// Values typed into columns the run does not write, or a VirtualStore copy,
+// make the report worth a look after a run that began; a start request that
+// ended in a start message replaced nothing, and shows its message alone.
+TEST(LevelReport, TypedColumnsAndACopyCallForALookOnlyOnceTheLevelWasRead) {
+  struct Case {
+    const char* what;
+    bool levelRead, typedColumns, copy, worthALook;
+  };
+  const Case cases[] = {
+      {"a start message, nothing else", false, false, false, false},
+      {"a start message over a table with typed columns", false, true, false, false},
+      {"a start message over a table with a VirtualStore copy", false, false, true, false},
+      {"a run, nothing to say", true, false, false, false},
+      {"a run over a table with typed columns", true, true, false, true},
+      {"a run over a table with a VirtualStore copy", true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LevelReport report;
+    report.levelRead = c.levelRead;
+    if (c.typedColumns) report.columnsNotWritten.push_back({"DECISION", 3});
+    if (c.copy) report.virtualStoreCopy = "C:\\Users\\u\\AppData\\Local\\VirtualStore\\BD_VUVO\\ELEVE.DB";
+    EXPECT_EQ(report.WorthALook(), c.worthALook);
+  }
+}
+
 }  // namespace
 
 // Latin runs of every kind in a right-to-left line: a column name, a quoted
