@@ -29,15 +29,21 @@ namespace {
 // Where Debian's packages put the server, its tools and the files it loads.
 const char* const kServerProgram = "/usr/sbin/firebird";
 const char* const kIsqlProgram = "/usr/bin/isql-fb";
-// The package's folder of the engine and its plugins: /usr/lib/<machine>/firebird/3.0.
-std::string FirebirdHome() {
+// The package's folder of the engine and its plugins for one machine
+// (x86_64-linux-gnu, i386-linux-gnu): /usr/lib/<machine>/firebird/3.0.
+std::string FirebirdHomeOf(const std::string& machine) {
+  const std::string home = "/usr/lib/" + machine + "/firebird/3.0";
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/usr/lib", error)) {
-    const std::filesystem::path home = entry.path() / "firebird" / "3.0";
-    if (std::filesystem::exists(home / "plugins" / "libEngine12.so", error)) return home.string();
+  if (!std::filesystem::exists(home + "/plugins/libEngine12.so", error)) {
+    throw std::runtime_error("no Firebird 3 engine in " + home + ": install firebird3.0-server-core for " + machine);
   }
-  throw std::runtime_error("no Firebird 3 engine under /usr/lib/*/firebird/3.0: install firebird3.0-server-core");
+  return home;
 }
+
+// The server's own: the machine this program was built for, whatever other
+// word sizes of the engine are installed beside it (/usr/sbin/firebird
+// cannot load another's plugins).
+std::string FirebirdHome() { return FirebirdHomeOf(ELEVE_LIBRARY_ARCHITECTURE); }
 
 // A port on 127.0.0.1 that nobody listens on right now.
 int FreePort() {
@@ -122,6 +128,20 @@ LocalFirebirdServer::~LocalFirebirdServer() { Stop(); }
 
 std::string LocalFirebirdServer::Address(const std::string& databasePath) const {
   return "127.0.0.1/" + std::to_string(port_) + ":" + databasePath;
+}
+
+std::string LocalFirebirdServer::ClientFolder(const std::string& machine) const {
+  const std::string home = FirebirdHomeOf(machine);
+  const std::filesystem::path folder = root_.File("client-" + machine);
+  std::filesystem::create_directories(folder);
+  for (const auto& entry : std::filesystem::directory_iterator(home)) {
+    const std::filesystem::path name = entry.path().filename();
+    if (name == "firebird.conf") continue;
+    const std::filesystem::path link = folder / name;
+    if (!std::filesystem::is_symlink(link)) std::filesystem::create_symlink(entry.path(), link);
+  }
+  std::ofstream(folder / "firebird.conf", std::ios::trunc) << "RemoteServicePort = " << port_ << "\n";
+  return folder.string();
 }
 
 std::string LocalFirebirdServer::ServiceAddress() const { return Address("service_mgr"); }

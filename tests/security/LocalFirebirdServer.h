@@ -29,6 +29,12 @@ class LocalFirebirdServer {
   // The folder of the server's firebird.conf, whose RemoteServicePort is
   // Port(): a client given it as FIREBIRD reaches this server at host:path.
   std::string ConfigFolder() const { return root_.Path(); }
+  // A client's configuration folder for the engine files of another machine
+  // (i386-linux-gnu for a 32-bit client): its firebird.conf names this
+  // server's port and nothing else, so that a client given it as FIREBIRD
+  // reaches this server at localhost:path and opens plain paths with its own
+  // embedded engine.
+  std::string ClientFolder(const std::string& machine) const;
   // A service-manager connect string (for traces).
   std::string ServiceAddress() const;
   // What the server wrote on its standard output and error.
