@@ -15,10 +15,29 @@ bool IsSingleLineEdit(HWND hwnd) {
   return lstrcmpiW(kind, L"Edit") == 0 && (GetWindowLongPtrW(hwnd, GWL_STYLE) & ES_MULTILINE) == 0;
 }
 
-bool IsPushButton(HWND hwnd) {
+bool IsButtonClass(HWND hwnd) {
   wchar_t kind[16] = {};
   GetClassNameW(hwnd, kind, 16);
   return lstrcmpiW(kind, L"Button") == 0;
+}
+
+// A button that acts when pressed (the forms' buttons, drawn by the system or
+// by us), not a check box or a radio button, which only change their state.
+bool IsPushButton(HWND hwnd) {
+  if (!IsButtonClass(hwnd)) return false;
+  const LONG_PTR type = GetWindowLongPtrW(hwnd, GWL_STYLE) & BS_TYPEMASK;
+  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW;
+}
+
+// The form's default button (DM_GETDEFID), pressed if it has one and it is
+// enabled; false when the form has none.
+bool PressDefaultButton(HWND control) {
+  const HWND root = GetAncestor(control, GA_ROOT);
+  const LRESULT defaultId = SendMessageW(root, DM_GETDEFID, 0, 0);
+  if (HIWORD(defaultId) != DC_HASDEFID) return false;
+  const HWND button = GetDlgItem(root, LOWORD(defaultId));
+  if (button != nullptr && IsWindowEnabled(button)) SendMessageW(button, BM_CLICK, 0, 0);
+  return true;
 }
 
 bool NoModifier() {
@@ -40,15 +59,10 @@ bool RouteKey(const MSG& msg) {
   const HWND focus = msg.hwnd;
   if (msg.wParam == VK_RETURN) {
     if (IsSingleLineEdit(focus)) {
-      const HWND root = GetAncestor(focus, GA_ROOT);
       // A form with a default button (the login dialog) presses it: Enter
       // there confirms what was typed.
-      const LRESULT defaultId = SendMessageW(root, DM_GETDEFID, 0, 0);
-      if (HIWORD(defaultId) == DC_HASDEFID) {
-        const HWND button = GetDlgItem(root, LOWORD(defaultId));
-        if (button != nullptr && IsWindowEnabled(button)) SendMessageW(button, BM_CLICK, 0, 0);
-        return true;
-      }
+      if (PressDefaultButton(focus)) return true;
+      const HWND root = GetAncestor(focus, GA_ROOT);
       const HWND next = GetNextDlgTabItem(root, focus, FALSE);
       if (next != nullptr) {
         SetFocus(next);
@@ -60,6 +74,9 @@ bool RouteKey(const MSG& msg) {
       SendMessageW(focus, BM_CLICK, 0, 0);
       return true;
     }
+    // On a check box (the login dialog's remember box) Enter confirms the
+    // form, as in the system's dialogs; clicking it would change its state.
+    if (IsButtonClass(focus)) return PressDefaultButton(focus);
     return false;
   }
   if (msg.wParam == VK_F4) {

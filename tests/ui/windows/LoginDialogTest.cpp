@@ -131,6 +131,28 @@ TEST_F(LoginDialogTest, TabGoesRoundTheControlsAndTheRememberBoxIsReadBack) {
   EXPECT_TRUE(dialog.RememberChecked());
 }
 
+TEST_F(LoginDialogTest, TabToTheRememberBoxSpaceThenEnterConfirmsWithTheBoxChecked) {
+  // All on the keyboard: Enter on the box presses OK, as in the system's
+  // dialogs, and leaves the box as Space left it.
+  LoginDialog dialog(form.Handle(), true);
+  HWND focusAfterTab = nullptr;
+  bool checkedBeforeEnter = false;
+  const std::optional<SourceLogin> login = AskWith(dialog, "SYSDBA", [&] {
+    TypeText("Pw-typed-2");
+    PressKey(VK_TAB);
+    focusAfterTab = GetFocus();
+    PressKey(VK_SPACE);
+    checkedBeforeEnter = dialog.RememberChecked();
+    PressKey(VK_RETURN);
+    if (dialog.Showing()) PostMessageW(dialog.Handle(), WM_CLOSE, 0, 0);  // so that a failure does not hang
+  });
+  EXPECT_EQ(focusAfterTab, dialog.ChkRemember);
+  EXPECT_TRUE(checkedBeforeEnter);
+  ASSERT_TRUE(login.has_value()) << "Enter on the remember box did not confirm the dialog";
+  EXPECT_EQ(login->password, "Pw-typed-2");
+  EXPECT_TRUE(dialog.RememberChecked()) << "Enter changed the box's state";
+}
+
 }  // namespace
 
 }  // namespace eleve::win
