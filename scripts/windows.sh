@@ -191,27 +191,13 @@ export ELEVE_WINDOW_RUN_TABLE="$kept_table"
 # say so themselves.
 LANG=ar_DZ.UTF-8 ctest --test-dir "$tests" --output-on-failure -j"$(nproc)" --timeout 600 || status=1
 
-# pxlib, a reader that is not ours, on Linux reads the table the Windows
-# window wrote.
-if [ -x build/windows_window_table_check ]; then
-  if [ -f "$kept_table" ]; then
-    build/windows_window_table_check || status=1
-  else
-    echo "windows: the window suite kept no table for pxlib to read" >&2
-    status=1
-  fi
-fi
-
-# Both systems read every byte of every table code page alike.
-if [ -x build/codepage_dump ]; then
-  if ! cmp -s <(build/codepage_dump) <("$ELEVE_WINE" "$tests/codepage_dump.exe" | tr -d '\r'); then
-    echo "windows: the code pages read differently on Windows and on Linux:" >&2
-    diff <(build/codepage_dump) <("$ELEVE_WINE" "$tests/codepage_dump.exe" | tr -d '\r') | head -20 >&2
-    status=1
-  else
-    echo "windows: every table code page reads alike on both systems"
-  fi
-fi
+# shellcheck source=windows-checks.sh
+source scripts/windows-checks.sh
+# pxlib reads the table the Windows window wrote; both systems read every
+# code page alike; the window against a server that asks for a password.
+windows_table_check windows "$kept_table" || status=1
+windows_code_pages windows "$tests" || status=1
+windows_server_login windows "$tests" || status=1
 
 # The 32-bit programs themselves, through qemu-i386 (scripts/wine32.sh).
 if [ "$run32" = qemu ]; then

@@ -20,6 +20,9 @@
 #   - the shipped eleve-transfer-setup.exe: /S, the installed programs
 #     started, the uninstaller (installer)
 #   - the code pages, compared byte for byte with the Linux build's
+#   - the window against a real Firebird server that asks for a password:
+#     the login dialog, the run, the password remembered with 32-bit wine's
+#     data protection and the program's next start (WindowsServerLogin)
 # The unit suites run at 64 bits only (windows.sh): ELEVE_WINE32_TESTS, a
 # ctest regular expression, replaces the choice above.
 #
@@ -72,25 +75,13 @@ excluded='^WindowsCommand\.CtrlCStops'
 LANG=ar_DZ.UTF-8 ctest --test-dir "$tests" --output-on-failure -j"$(nproc)" --timeout 900 -R "$selection" \
   -E "$excluded" || status=1
 
-# pxlib, a reader that is not ours, reads the table the 32-bit window wrote.
-if [ -x build/windows_window_table_check ]; then
-  if [ -f "$kept_table" ]; then
-    build/windows_window_table_check || status=1
-  else
-    echo "wine32: the window suite kept no table for pxlib to read" >&2
-    status=1
-  fi
-fi
-
-# Both systems read every byte of every table code page alike.
-if [ -x build/codepage_dump ]; then
-  if ! cmp -s <(build/codepage_dump) <("$ELEVE_WINE" "$tests/codepage_dump.exe" | tr -d '\r'); then
-    echo "wine32: the code pages read differently by the 32-bit Windows build and on Linux:" >&2
-    diff <(build/codepage_dump) <("$ELEVE_WINE" "$tests/codepage_dump.exe" | tr -d '\r') | head -20 >&2
-    status=1
-  else
-    echo "wine32: every table code page reads alike in the 32-bit Windows build and on Linux"
-  fi
-fi
+# shellcheck source=windows-checks.sh
+source scripts/windows-checks.sh
+# pxlib reads the table the 32-bit window wrote; both systems read every code
+# page alike; the 32-bit window against a server that asks for a password,
+# its remembered password sealed by 32-bit wine's data protection.
+windows_table_check wine32 "$kept_table" || status=1
+windows_code_pages wine32 "$tests" || status=1
+windows_server_login wine32 "$tests" || status=1
 echo "wine32: the 32-bit suites took $((SECONDS - start)) s"
 exit $status
