@@ -259,6 +259,27 @@ TEST_F(WindowLogin, RememberKeepsThePasswordOnlyOnceTheServerAcceptedIt) {
   EXPECT_EQ(form.LabProgress->text(), U("انتهت العملية"));
 }
 
+TEST_F(WindowLogin, TabToTheRememberBoxSpaceThenEnterRemembersWhatWasTyped) {
+  if (!CanRememberLogin()) GTEST_SKIP() << "no secret service on this session: the box is not offered";
+  bool checkedBeforeEnter = false;
+  ModalSequence modals({[&](QWidget*) {
+    LoginDialog* login = form.Login();
+    QTest::keyClicks(login->EdtPassword, U(password_));
+    QTest::keyClick(login->EdtPassword, Qt::Key_Tab);
+    QTest::keyClick(login->focusWidget(), Qt::Key_Space);
+    checkedBeforeEnter = login->ChkRemember->isChecked();
+    QTest::keyClick(login->focusWidget(), Qt::Key_Return);
+    if (login->isVisible()) login->reject();  // so that a failure does not hang
+  }});
+  QTest::mouseClick(form.RzBitBtn1, Qt::LeftButton);
+  ASSERT_EQ(modals.Done(), 1u);
+  EXPECT_TRUE(checkedBeforeEnter);
+  EXPECT_EQ(Codes(target).size(), 3u) << "Enter on the remember box did not confirm the dialog";
+  const std::optional<SourceLogin> kept = RememberedLogin();
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->password, password_);
+}
+
 TEST_F(WindowLogin, ARememberedPasswordTheServerRefusesIsForgottenAndTheDialogOpens) {
   if (!CanRememberLogin()) GTEST_SKIP() << "no secret service on this session: nothing is remembered";
   ASSERT_TRUE(RememberLogin(SourceLogin("SYSDBA", "Pw-old-" + password_.substr(3, 6))));
