@@ -13,9 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,11 +69,6 @@ std::filesystem::path RememberedLoginFile() {
   const wchar_t* folder = _wgetenv(L"APPDATA");
   if (folder == nullptr) return {};
   return std::filesystem::path(folder) / "eleve-transfer" / "database-login.bin";
-}
-
-std::string Bytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 // What a dialog showed when it came to the front.
@@ -317,7 +310,7 @@ TEST_F(WindowsServerLogin, TheDialogAsksAndTheRememberedPasswordServesTheProgram
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->user, "SYSDBA");
   EXPECT_TRUE(kept->password == password);
-  const std::string stored = Bytes(RememberedLoginFile());
+  const std::string stored = FileBytes(platform::Utf8FromWide(RememberedLoginFile().wstring()));
   ASSERT_FALSE(stored.empty()) << RememberedLoginFile().string();
   for (size_t at = 0; at + 6 <= password.size(); ++at)
     EXPECT_EQ(stored.find(password.substr(at, 6)), std::string::npos) << "bytes " << at << " of the password";
